@@ -1,0 +1,6 @@
+set(TESSEL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers -Werror)
+if(TESSEL_SANITIZE)
+  set(TESSEL_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${TESSEL_SANITIZE_FLAGS})
+  add_link_options(${TESSEL_SANITIZE_FLAGS})
+endif()

@@ -1,0 +1,15 @@
+// The memory cache: one block shared by all large reloadable data.
+#pragma once
+#include <cstdint>
+
+constexpr int MAXCACHEOBJECTS = 9216;
+
+extern int32_t cacheloads;
+extern uint8_t zerolock, fixedlock;
+
+void initcache(void *base, int32_t size);
+// Fills *newhandle with the block; the cache writes 0 there when it evicts it.
+void allocache(void **newhandle, int32_t newbytes, uint8_t *newlock);
+void uncache(void *address);
+void decaycache();
+[[noreturn]] void cachepanic(const char *message);
