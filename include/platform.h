@@ -1,5 +1,102 @@
-// The platform layer as the engine and the game see it.
+// The platform layer as the engine and the game see it: the host and its
+// event pump, the frame and palette, the input devices and the clock.
+// Back ends (headless, windowed) sit behind these names; nothing here
+// depends on a window system.
 #pragma once
+#include <cstdint>
+
+// ---- Host -------------------------------------------------------------
 
 // Start-up progress of the platform, the transport and the timer.
 void startupprint(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Window messages, input devices and the clock, once per main-loop pass:
+// 0, or -1 while the application is inactive or a quit was requested.
+int pumpsystemevents();
+// The engine's start-up calls this; it is safe to call more than once.
+int startplatform();
+void stopplatform();
+// A failure of a platform service, with the system's error text.
+void errorbox(const char *text);
+
+constexpr int APPTITLESIZE = 256;
+extern char apptitle[APPTITLESIZE];  // caption of the window and of error boxes
+void setapptitle(const char *title);
+extern uint8_t quitrequested;        // a close request; read and cleared by the game
+extern uint8_t appactive;            // 1 while the application has the focus
+
+// ---- Video ------------------------------------------------------------
+
+constexpr int MAXVIDEOMODES = 256;
+struct VideoMode {
+    int32_t width, height, fullscreen;
+};
+extern VideoMode videomodes[MAXVIDEOMODES];
+extern int32_t videomodecount;
+extern int32_t modewidth, modeheight, modefullscreen;  // -1, -1, 0 before the first mode
+
+void listvideomodes();
+// Clamps to 320..1600 x 200..1200, width a multiple of 8; full-screen picks
+// the nearest listed mode. 0, or -1 when no full-screen mode fits.
+int fitvideomode(int32_t *width, int32_t *height, int32_t fullscreen);
+int switchvideomode(int32_t width, int32_t height, int32_t fullscreen);
+
+// The 8-bit frame: valid between lockframe and unlockframe (which nest).
+extern uint8_t *framebase;
+extern int32_t rowpitch;
+extern uint8_t frameredirected;  // drawing goes into a tile: the lock leaves framebase alone
+extern uint8_t repaintwanted;    // the pump presents the frame again when set
+void lockframe();
+void unlockframe();
+void showframe();
+
+// Entries of 4 bytes: blue, green, red (each 0..63) and an ignored byte.
+int applypalette(int32_t first, int32_t count, const uint8_t *entries);
+int readpalette(int32_t first, int32_t count, uint8_t *entries);
+
+// ---- Input devices ----------------------------------------------------
+
+constexpr int KEYQUEUESIZE = 64;
+extern uint8_t keydown[256];               // by scan code: 1 while down
+extern uint8_t keyqueue[KEYQUEUESIZE];     // pairs (scan code, 1) per press
+extern uint8_t keyqueuehead, keyqueuetail; // byte indices, advanced by 2 mod 64
+extern int16_t mousedx, mousedy;
+extern uint16_t mousebuttons;
+
+int startinput();
+void stopinput();
+int mouseon();
+void mouseoff();
+void capturemouse(int flag);
+void acquireinput(int flag);
+void pollinput();
+void takemousemotion(int32_t *dx, int32_t *dy);
+void takemousebuttons(int32_t *mask);
+using KeyHook = void (*)(int code, int pressed);
+using MouseHook = void (*)(int event, int state);
+void setkeyhook(KeyHook hook);
+void setmousehook(MouseHook hook);
+// A press or release reaching the game: sets keydown and queues presses.
+void keyevent(int code, int pressed);
+
+// ---- Clock ------------------------------------------------------------
+
+extern int32_t engineclock;  // TIMERRATE units per second, advanced by the pump
+constexpr int32_t TIMERRATE = 140;
+int starttimer(int32_t rate);
+void stoptimer();
+void sampletimer();
+uint32_t millisecondclock();  // fraction of the current second, 2^32 - 1 = one second
+using TimerCallback = void (*)();
+TimerCallback settimercallback(TimerCallback callback);
+
+// ---- Automation (TESSEL_HEADLESS, TESSEL_FASTCLOCK, TESSEL_SCRIPT) ------
+
+// The controls are about to be sampled: applies the scripted key changes
+// for this sample. readcontrols calls it once per PlayerInput it makes.
+void scriptbeforesample();
+// A capture of the next presented frame was asked for; the capture code
+// takes the request with takecapturerequest after showframe.
+void requestcapture();
+int takecapturerequest();
+// The frame last handed to showframe (headless), or nullptr before any.
+const uint8_t *shownframe(int32_t *width, int32_t *height, int32_t *pitch);
