@@ -3,6 +3,7 @@
 // Back ends (headless, windowed) sit behind these names; nothing here
 // depends on a window system.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // ---- Host -------------------------------------------------------------
@@ -52,6 +53,8 @@ void showframe();
 // Entries of 4 bytes: blue, green, red (each 0..63) and an ignored byte.
 int applypalette(int32_t first, int32_t count, const uint8_t *entries);
 int readpalette(int32_t first, int32_t count, uint8_t *entries);
+// The palette store: 256 entries of red, green, blue (8-bit) and a flags byte.
+const uint8_t *currentpalette();
 
 // ---- Input devices ----------------------------------------------------
 
@@ -100,3 +103,25 @@ void requestcapture();
 int takecapturerequest();
 // The frame last handed to showframe (headless), or nullptr before any.
 const uint8_t *shownframe(int32_t *width, int32_t *height, int32_t *pitch);
+
+// ---- Process ------------------------------------------------------------
+
+// Splits the arguments into words of the characters 33..126 (anything else
+// separates, there is no quoting) after the fixed first entry "tesselapp",
+// writing terminators in place; at most limit entries. The entry count.
+int splitcommandline(int argc, char **argv, char **words, int limit);
+constexpr int MAXARGUMENTS = 30;
+// Standard output to "stdout.txt" unbuffered when TESSEL_LOGSTDOUT is
+// "TRUE" (any case), else discarded; standard error stays as it is.
+void setupstandardoutput();
+void installfatalsignalhandler();
+// A message that ends the process: standard output and standard error.
+void fatalmessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Replaces the clock's counter (tests); nullptr restores the monotonic clock.
+void settimersource(uint64_t (*counter)(), uint64_t frequency);
+
+// Scripted input (tests): replaces the script with the given text. The
+// number of bad lines, each reported with its line number and skipped.
+int setinputscript(const char *text, size_t size);
+int32_t scriptsamplecount();  // samples taken so far

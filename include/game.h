@@ -1,0 +1,123 @@
+// The game's globals and entry points: start-up, the input queue, the tick,
+// the recording, and the entry points of the game modules the loop calls.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "input.h"
+
+constexpr int MAXPLAYERS = 16;
+constexpr int INPUTQUEUESIZE = 256;   // ticks; at most 255 may wait
+constexpr int RECORDLIMIT = 16384;    // ticks of the recording
+constexpr int RECORDPLAYERS = 2;      // players kept per recorded tick
+constexpr int BOARDNAMESIZE = 80;     // also the field of saved games
+constexpr int MESSAGESIZE = 160;
+constexpr int32_t TICKCLOCK = 3;      // engine clock units per tick
+constexpr int32_t FULLBLEND = 65536;
+constexpr int ESCAPEKEY = 1;
+
+extern int32_t gameclock, tickcount, sendclock, lastqueueclock;
+extern uint8_t readytosend;
+
+extern PlayerInput inputqueue[INPUTQUEUESIZE][MAXPLAYERS];
+extern int32_t queuehead[MAXPLAYERS];
+extern int32_t queuetail;
+extern PlayerInput latestinput[MAXPLAYERS];  // queued next, from the network or the controls
+extern PlayerInput tickinput[MAXPLAYERS];    // of the tick being simulated
+
+extern uint8_t seedhistory[256];  // low byte of randstate after each tick's input
+extern int32_t seedhistoryhead;
+
+extern PlayerInput recording[RECORDLIMIT][RECORDPLAYERS];
+extern int32_t recordcount;
+extern uint8_t recordenabled;
+
+extern char messagetext[MESSAGESIZE];
+extern uint8_t messagelength;
+extern int32_t messageuntil;
+
+extern int32_t viewplayer, viewsize;
+extern char boardname[BOARDNAMESIZE];
+extern uint8_t networkwanted;  // a network file was named and is in use
+
+// ---- Start-up and loop ----
+
+int app_main(int argc, char **argv);
+void queueinputs();
+void runtick();
+[[noreturn]] void replayrecording();
+void shutdownall();
+// Resets the queue, clocks and recording as a fresh start does.
+void resetgamestate();
+// One tick is due: every player has queued input past queuetail.
+bool tickqueued();
+// The blend handed to the frame: (engineclock - lastqueueclock) * 21845.
+int32_t frameblend();
+
+// Command line: the board name (".map" added without a dot) and the
+// network file. A name that does not fit the board-name field is refused.
+struct CommandLine {
+    char boardname[BOARDNAMESIZE];
+    const char *netfile;   // nullptr when none
+    int refusednames;      // board names too long for the field
+};
+void parsecommandline(int argc, char *const *argv, CommandLine *out);
+
+// The network file: whitespace-separated key/value pairs.
+constexpr size_t NETFILELIMIT = 65536;
+constexpr size_t NETTOKENLIMIT = 255;
+struct NetFile {
+    uint8_t text[NETFILELIMIT];
+    size_t size;
+    size_t pos;
+};
+// Reads the file into memory; 0, or -1 when it cannot be opened.
+int opennetfile(const char *path, NetFile *file);
+void setnetfiletext(NetFile *file, const char *text);
+// Consumes the first pair; a "port" pair sets *port (1..65535). 1 when it did.
+int readnetport(NetFile *file, int32_t *port);
+// Reads the remaining pairs: "player" values go to addhost in file order,
+// "thisplayer" to *thisplayer. 0, or -1 when adding a player failed.
+int readnetplayers(NetFile *file, int (*addhost)(const char *host), int16_t *thisplayer);
+
+// ---- State log (TESSEL_STATELOG) ----
+
+// Simulated state outside the world arrays, hashed in registration order.
+void registerstateblock(const void *data, size_t size);
+// Writes " P=..." fields for every player to the line; set by the player module.
+using PlayerLogWriter = void (*)(char *line, size_t size);
+void setplayerlogwriter(PlayerLogWriter writer);
+uint64_t hashgamestate();
+void openstatelog(const char *path);
+void writestatelog();
+void closestatelog();
+
+// ---- Entry points of the other game modules ----
+
+void setupboard(const char *name);
+int spawnplayersprite(int player);
+void applyplayerinput(int player);
+void touchpickups(int player, int sector);
+void snapshottracked();
+void runanimations();
+void runsectoreffects();
+void runactors();
+void predictstep();
+void checkprediction();
+void handovermaster();
+void composeframe(int player, int32_t blend);
+int syncplayersatstart();
+void receivemessages();
+int restoregame();
+int storegame();
+void gametimerhook();
+void showflighttime(int player);
+void showstatus(int player);
+void readcontrols();
+// Tick bookkeeping of the player table and the sprite blend.
+void keepplayeroldvalues(int player);
+void keepplayeroldsector(int player);
+int playersector(int player);
+void keepspriteoldposition(int sprite);
+void advancecamera();
+int chattyping();          // 1 while a chat line is being typed
+void advanceviewmapmode(); // the map-mode key during replay

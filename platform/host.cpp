@@ -1,0 +1,119 @@
+// The process around the game: arguments, standard output, the fatal-signal
+// handler, the start-up print and the event pump of the headless back end.
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+#include "platforminternal.h"
+#include "console.h"
+#include "platform.h"
+
+char apptitle[APPTITLESIZE] = "Tessel Engine";
+uint8_t quitrequested = 0;
+uint8_t appactive = 1;
+
+namespace {
+bool platformstarted = false;
+char fixedfirstargument[] = "tesselapp";
+
+void fatalsignal(int sig) {
+    // Only async-signal-safe calls here: the process state is unknown.
+    static const char text[] = "Fatal Signal caught: SIGSEGV. Bailing out.\n";
+    ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
+    (void)ignored;
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+}  // namespace
+
+void setapptitle(const char *title) {
+    std::snprintf(apptitle, sizeof apptitle, "%s", title);
+}
+
+int splitcommandline(int argc, char **argv, char **words, int limit) {
+    if (limit < 1) return 0;
+    int count = 0;
+    words[count++] = fixedfirstargument;
+    for (int a = 1; a < argc && count < limit; a++) {
+        char *p = argv[a];
+        while (*p && count < limit) {
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c < 33 || c > 126) { *p++ = 0; continue; }
+            words[count++] = p;
+            while (*p && static_cast<unsigned char>(*p) >= 33 && static_cast<unsigned char>(*p) <= 126) p++;
+        }
+        // Terminate the last word of this argument if the cap cut the scan short.
+        for (; *p; p++)
+            if (static_cast<unsigned char>(*p) < 33 || static_cast<unsigned char>(*p) > 126) { *p = 0; break; }
+    }
+    return count;
+}
+
+void setupstandardoutput() {
+    const char *v = std::getenv("TESSEL_LOGSTDOUT");
+    if (v && strcasecmp(v, "TRUE") == 0) {
+        if (std::freopen("stdout.txt", "w", stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
+        return;
+    }
+    // Developer traces are discarded unless asked for; standard error stays.
+    if (!std::freopen("/dev/null", "w", stdout)) return;
+}
+
+void installfatalsignalhandler() { std::signal(SIGSEGV, fatalsignal); }
+
+void fatalmessage(const char *format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    std::fputs(text, stderr);
+}
+
+void startupprint(const char *format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    OSD_Write("%s", line);
+    // No start-up window in this back end, so nothing to pump here.
+}
+
+void errorbox(const char *text) {
+    char reason[256];
+    std::snprintf(reason, sizeof reason, "%s", std::strerror(errno));
+    fatalmessage("%s: %s: %s\n", apptitle, text, reason);
+}
+
+int startplatform() {
+    if (platformstarted) return 0;
+    platformstarted = true;
+    startupprint("Initializing headless system interface\n");
+    loadautomationscript();
+    resetvideostate();
+    return 0;
+}
+
+void stopplatform() {
+    if (!platformstarted) return;
+    platformstarted = false;
+    stopinput();
+    stoptimer();
+}
+
+int pumpsystemevents() {
+    pollinput();
+    int result = (!appactive || quitrequested) ? -1 : 0;
+    sampletimer();
+    if (repaintwanted) {
+        showframe();
+        repaintwanted = 0;
+    }
+    return result;
+}

@@ -1,0 +1,197 @@
+// Video modes, the frame buffer and the palette of the headless back end:
+// frames live in memory, and the last presented one is kept for captures.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include "platform.h"
+#include "platforminternal.h"
+
+VideoMode videomodes[MAXVIDEOMODES];
+int32_t videomodecount = 0;
+int32_t modewidth = -1, modeheight = -1, modefullscreen = 0;
+uint8_t *framebase = nullptr;
+int32_t rowpitch = 320;
+uint8_t frameredirected = 0;
+uint8_t repaintwanted = 0;
+
+namespace {
+
+constexpr int32_t DESKTOPWIDTH = 1920, DESKTOPHEIGHT = 1200;  // the virtual desktop
+constexpr int32_t MINWIDTH = 320, MINHEIGHT = 200, MAXWIDTH = 1600, MAXHEIGHT = 1200;
+
+bool modeslisted = false;
+int32_t lockcount = 0;
+uint8_t modechanged = 1;
+std::vector<uint8_t> framebuffer;
+std::vector<uint8_t> shown;
+int32_t shownwidth = 0, shownheight = 0;
+uint8_t palettestore[256 * 4];
+
+void addmode(int32_t w, int32_t h, int32_t fullscreen) {
+    if (videomodecount >= MAXVIDEOMODES) return;
+    videomodes[videomodecount++] = {w, h, fullscreen};
+    startupprint("Adding mode %dx%d (%s)\n", w, h, fullscreen ? "fullscreen" : "windowed");
+}
+
+int32_t pitchfor(int32_t width, int32_t fullscreen) { return fullscreen ? (width | 1) : (width | 4); }
+
+int openvideomode(int32_t width, int32_t height, int32_t fullscreen) {
+    if (width == modewidth && height == modeheight && fullscreen == modefullscreen) return 0;
+    int32_t pitch = pitchfor(width, fullscreen);
+    framebuffer.assign(size_t(pitch) * size_t(height), 0);
+    modewidth = width;
+    modeheight = height;
+    modefullscreen = fullscreen;
+    // The pitch is known as soon as the mode is, so the view set-up that
+    // follows a mode switch already sees the right value.
+    rowpitch = pitch;
+    framebase = nullptr;
+    lockcount = 0;
+    modechanged = 1;
+    // The console fits itself to the new screen once it offers that call.
+    return 0;
+}
+
+bool paletterange(int32_t first, int32_t count) {
+    return first >= 0 && count >= 0 && first <= 256 && count <= 256 - first;
+}
+
+}  // namespace
+
+void resetvideostate() {
+    std::memset(palettestore, 0, sizeof palettestore);
+    framebase = nullptr;
+    lockcount = 0;
+}
+
+void listvideomodes() {
+    if (modeslisted) return;
+    modeslisted = true;
+    videomodecount = 0;
+    // There is no display to enumerate: full-screen modes come from the fixed list.
+    startupprint("Unable to enumerate fullscreen modes. Using default list.\n");
+    static const int32_t fullscreenmodes[][2] = {
+        {1280, 1024}, {1280, 960}, {1152, 864}, {1024, 768}, {800, 600}, {640, 480},
+        {640, 400}, {512, 384}, {480, 360}, {400, 300}, {320, 240}, {320, 200}};
+    for (auto &m : fullscreenmodes) addmode(m[0], m[1], 1);
+    static const int32_t windowedmodes[][2] = {
+        {320, 200}, {320, 240}, {400, 300}, {480, 360}, {512, 384}, {640, 400},
+        {640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 960}, {1280, 1024}};
+    for (auto &m : windowedmodes)
+        if (m[0] <= DESKTOPWIDTH - 1 && m[1] <= DESKTOPHEIGHT - 1) addmode(m[0], m[1], 0);
+}
+
+int fitvideomode(int32_t *width, int32_t *height, int32_t fullscreen) {
+    listvideomodes();
+    int32_t w = *width < MINWIDTH ? MINWIDTH : (*width > MAXWIDTH ? MAXWIDTH : *width);
+    int32_t h = *height < MINHEIGHT ? MINHEIGHT : (*height > MAXHEIGHT ? MAXHEIGHT : *height);
+    w &= ~7;
+    *width = w;
+    *height = h;
+    if (!fullscreen) return 0;
+    int best = -1;
+    int32_t bestdx = 9999, bestdy = 9999;
+    for (int i = 0; i < videomodecount; i++) {
+        const VideoMode &m = videomodes[i];
+        if ((m.fullscreen != 0) != (fullscreen != 0)) continue;
+        if (m.width == w && m.height == h) return 0;
+        int32_t dx = m.width > w ? m.width - w : w - m.width;
+        int32_t dy = m.height > h ? m.height - h : h - m.height;
+        if (dx <= bestdx && dy <= bestdy) {
+            best = i;
+            bestdx = dx;
+            bestdy = dy;
+        }
+    }
+    if (best < 0) return -1;
+    *width = videomodes[best].width;
+    *height = videomodes[best].height;
+    return 0;
+}
+
+int switchvideomode(int32_t width, int32_t height, int32_t fullscreen) {
+    fullscreen = fullscreen ? 1 : 0;
+    if (width == modewidth && height == modeheight && fullscreen == modefullscreen) return 0;
+    // Sizes outside what the modes offer would only ask for absurd buffers.
+    if (width < MINWIDTH || width > MAXWIDTH || height < MINHEIGHT || height > MAXHEIGHT) return -1;
+    acquireinput(0);
+    startupprint("Setting video mode %dx%d (%s)\n", width, height, fullscreen ? "fullscreen" : "windowed");
+    if (openvideomode(width, height, fullscreen)) return -1;
+    acquireinput(1);
+    modechanged = 1;
+    return 0;
+}
+
+void lockframe() {
+    if (lockcount++ > 0) return;
+    if (frameredirected) return;
+    framebase = framebuffer.empty() ? nullptr : framebuffer.data();
+    if (modechanged) {
+        rowpitch = pitchfor(modewidth, modefullscreen);
+        modechanged = 0;
+    }
+}
+
+void unlockframe() {
+    if (!framebase) return;
+    if (lockcount > 1) {
+        lockcount--;
+        return;
+    }
+    if (!frameredirected) framebase = nullptr;
+    lockcount = 0;
+}
+
+void showframe() {
+    if (frameredirected) return;
+    if (lockcount != 0) {
+        std::printf("Frame still locked %d times when showframe() called.\n", lockcount);
+        // Without a frame the unlock does nothing, so the count is dropped at once.
+        while (lockcount > 0) {
+            if (!framebase) lockcount = 0;
+            else unlockframe();
+        }
+    }
+    if (framebuffer.empty()) return;
+    shownwidth = modewidth;
+    shownheight = modeheight;
+    shown.resize(size_t(modewidth) * size_t(modeheight));
+    int32_t pitch = pitchfor(modewidth, modefullscreen);
+    for (int32_t y = 0; y < modeheight; y++)
+        std::memcpy(&shown[size_t(y) * size_t(modewidth)], &framebuffer[size_t(y) * size_t(pitch)], size_t(modewidth));
+}
+
+const uint8_t *shownframe(int32_t *width, int32_t *height, int32_t *pitch) {
+    if (shown.empty()) return nullptr;
+    *width = shownwidth;
+    *height = shownheight;
+    *pitch = shownwidth;
+    return shown.data();
+}
+
+int applypalette(int32_t first, int32_t count, const uint8_t *entries) {
+    if (!paletterange(first, count) || (count > 0 && !entries)) return -1;
+    for (int32_t i = 0; i < count; i++) {
+        uint8_t *e = &palettestore[(first + i) * 4];
+        const uint8_t *in = &entries[i * 4];
+        e[0] = uint8_t(in[2] * 4);
+        e[1] = uint8_t(in[1] * 4);
+        e[2] = uint8_t(in[0] * 4);
+        e[3] = 5;
+    }
+    return 0;
+}
+
+int readpalette(int32_t first, int32_t count, uint8_t *entries) {
+    if (!paletterange(first, count) || (count > 0 && !entries)) return -1;
+    for (int32_t i = 0; i < count; i++) {
+        const uint8_t *e = &palettestore[(first + i) * 4];
+        uint8_t *out = &entries[i * 4];
+        out[0] = e[2] / 4;
+        out[1] = e[1] / 4;
+        out[2] = e[0] / 4;
+    }
+    return 0;
+}
+
+const uint8_t *currentpalette() { return palettestore; }
