@@ -45,7 +45,6 @@ const char *readrecords(ByteReader &in, int16_t &count, int limit, Record *out, 
 }
 
 const char *parse(ByteReader &in, Staging &b) {
-    in.skip(4);  // the version, already checked
     if (!in.s32(b.x) || !in.s32(b.y) || !in.s32(b.z) || !in.s16(b.heading) || !in.s16(b.sector))
         return "file ends inside the header";
     if (const char *why = readrecords(in, b.sectorcount, SECTORLIMIT, b.sectors, "sector count out of range"))
