@@ -1,0 +1,210 @@
+// Horizontal runs of pixels (flat surfaces, floor sprites, the map, rotated
+// screen sprites) and the perspective-corrected columns of sloped surfaces.
+#include <bit>
+
+#include "inner.h"
+#include "tables.h"
+
+namespace {
+
+int clampbits(int32_t bits) { return bits < 1 ? 1 : bits > 15 ? 15 : int(bits); }
+
+struct SpanTexture {
+    int xbits = 1, ybits = 1;
+    uint32_t texel(uint32_t u, uint32_t v) const {
+        return ((u >> (32 - xbits)) << ybits) + (v >> (32 - ybits));
+    }
+};
+
+SpanTexture spanopaque, spanmasked, spanblend;
+const uint8_t *spantex;
+const uint8_t *spantable;
+int32_t preloadedu, preloadedv;
+
+int slopexbits = 1, slopeybits = 1;
+const uint8_t *slopetex;
+intptr_t sloperowstep;
+
+struct WalkRow {
+    const uint8_t *shade;
+    uint32_t colfrac, rowfrac;
+    intptr_t intstep, colbytes;
+};
+WalkRow walkrowopaque, walkrowmasked, walkrowstraight;
+
+template <bool Blend>
+void maskedspan(const SpanTexture &t, const uint8_t *texture, uint32_t u, int32_t countshifted,
+                uint32_t v, uint8_t *dest) {
+    const uint8_t *shade = drawshaderow;
+    if (!shade || !texture) return;
+    const uint32_t count = (uint32_t(countshifted) >> 16) + 1;
+    const uint32_t us = uint32_t(drawparama), vs = uint32_t(drawparamb);
+    for (uint32_t i = 0; i < count; i++, u += us, v += vs) {
+        uint8_t c = texture[t.texel(u, v)];
+        if (c != 255) dest[i] = Blend ? blendpixel(shade[c], dest[i]) : shade[c];
+    }
+}
+
+template <bool Masked>
+void walkrow(const WalkRow &w, int32_t count, const uint8_t *tex, uint32_t colacc, uint32_t rowacc,
+             uint8_t *destend) {
+    if (count <= 0 || !w.shade) return;
+    intptr_t off = 0;
+    uint8_t *dest = destend - 1;
+    for (int32_t i = 0; i < count; i++, dest--) {
+        uint8_t t = tex[off];
+        uint32_t before = colacc;
+        colacc -= w.colfrac;
+        bool colborrow = colacc > before;
+        before = rowacc;
+        rowacc -= w.rowfrac;
+        off -= w.intstep + (rowacc > before ? 1 : 0) + (colborrow ? w.colbytes : 0);
+        if (!Masked || t != 255) *dest = w.shade[t];
+    }
+}
+
+} // namespace
+
+void spantexture(int32_t xbits, int32_t ybits, const uint8_t *texture) {
+    spanopaque.xbits = clampbits(xbits);
+    spanopaque.ybits = clampbits(ybits);
+    spantex = texture;
+}
+
+void spanshadetable(const uint8_t *table) { spantable = table; }
+
+// Only the first variant keeps steps between calls; the second reads them
+// from the parameter words every time.
+void spansteps(int32_t ustep, int32_t vstep) {
+    if (drawvariant) return;
+    preloadedu = ustep;
+    preloadedv = vstep;
+}
+
+void drawspan(int32_t countless1, int32_t preloaded, int32_t shadeoffset, uint32_t v, uint32_t u,
+              uint8_t *dest) {
+    if (countless1 < 0 || !spantex || !spantable) return;
+    uint32_t us = uint32_t(drawparama), vs = uint32_t(drawparamb);
+    if (!drawvariant && (preloaded & SPANPRELOADED)) {
+        us = uint32_t(preloadedu);
+        vs = uint32_t(preloadedv);
+    }
+    const uint8_t *shade = spantable + shadeoffset;
+    const uint8_t *tex = spantex;
+    const int xs = 32 - spanopaque.xbits, yb = spanopaque.ybits, ys = 32 - yb;
+    for (int32_t i = 0; i <= countless1; i++, u -= us, v -= vs)
+        dest[-i] = shade[tex[((u >> xs) << yb) + (v >> ys)]];
+}
+
+void maskedspansetup(int32_t xbits, int32_t ybits) {
+    spanmasked.xbits = clampbits(xbits);
+    spanmasked.ybits = clampbits(ybits);
+}
+void drawmaskedspan(const uint8_t *texture, uint32_t u, int32_t countshifted, int32_t, uint32_t v,
+                    uint8_t *dest) {
+    maskedspan<false>(spanmasked, texture, u, countshifted, v, dest);
+}
+void blendspansetup(int32_t xbits, int32_t ybits) {
+    spanblend.xbits = clampbits(xbits);
+    spanblend.ybits = clampbits(ybits);
+}
+void drawblendspan(const uint8_t *texture, uint32_t u, int32_t countshifted, int32_t, uint32_t v,
+                   uint8_t *dest) {
+    maskedspan<true>(spanblend, texture, u, countshifted, v, dest);
+}
+
+void slopesetup(int32_t sizes, const uint8_t *texture, int32_t rowstep) {
+    slopexbits = clampbits(sizes & 255);
+    slopeybits = clampbits((sizes >> 8) & 255);
+    slopetex = texture;
+    sloperowstep = rowstep;
+    drawparamb = std::bit_cast<int32_t>(float(drawparama));
+}
+
+int32_t sloperecip(float z) {
+    const uint32_t f = std::bit_cast<uint32_t>(z);
+    const uint32_t e = (f >> 23) & 255, m = (f >> 12) & 2047;
+    const int32_t r = recipvalues[m] >> ((e - 2) & 31);
+    return (f & 0x80000000u) ? ~r : r;
+}
+
+// Texture coordinates are linear in 1/z along the column: exact every 8
+// pixels, linear in between.
+void drawslopecolumn(uint8_t *dest, int32_t firstrecip, const uint8_t *const *shadeptr,
+                     int32_t count, uint32_t u, uint32_t v) {
+    if (count <= 0 || !slopetex || !shadeptr) return;
+    const float zstep = std::bit_cast<float>(drawparamb);
+    float z = float(drawparamc) + zstep;
+    const uint32_t us = uint32_t(slopeustep), vs = uint32_t(slopevstep);
+    uint32_t rp = uint32_t(firstrecip);
+    uint32_t U = u + 8u * rp * us, V = v + 8u * rp * vs;
+    const int xb = slopexbits, yb = slopeybits;
+    const int ushift = 32 - xb - yb, vshift = 32 - yb;
+    const uint32_t umask = ((1u << (xb + yb)) - 1) & ~((1u << yb) - 1);
+    const uint8_t *tex = slopetex;
+    const intptr_t step = sloperowstep;
+    for (int32_t remaining = count; remaining > 0; remaining -= 8) {
+        const uint32_t r = uint32_t(sloperecip(z));
+        const uint32_t du = us * (r - rp), dv = vs * (r - rp);
+        rp = r;
+        z += zstep;
+        const int32_t n = remaining < 8 ? remaining : 8;
+        for (int32_t i = 0; i < n; i++) {
+            *dest = (*shadeptr)[tex[((U >> ushift) & umask) + (V >> vshift)]];
+            shadeptr--;
+            dest += step;
+            U += du;
+            V += dv;
+        }
+    }
+    drawparamd = 0;
+}
+
+void walkrowsetup(uint32_t colfrac, uint32_t rowfrac, int32_t intstep, const uint8_t *shaderow,
+                  int32_t colbytes) {
+    walkrowopaque = {shaderow, colfrac, rowfrac, intstep, colbytes};
+}
+void drawwalkrow(int32_t count, const uint8_t *texptr, int32_t, uint32_t colacc, uint32_t rowacc,
+                 uint8_t *destend) {
+    walkrow<false>(walkrowopaque, count, texptr, colacc, rowacc, destend);
+}
+void maskedwalkrowsetup(uint32_t colfrac, uint32_t rowfrac, int32_t intstep,
+                        const uint8_t *shaderow, int32_t colbytes) {
+    walkrowmasked = {shaderow, colfrac, rowfrac, intstep, colbytes};
+}
+void drawmaskedwalkrow(int32_t count, const uint8_t *texptr, int32_t, uint32_t colacc,
+                       uint32_t rowacc, uint8_t *destend) {
+    walkrow<true>(walkrowmasked, count, texptr, colacc, rowacc, destend);
+}
+void straightwalkrowsetup(int32_t, uint32_t rowfrac, int32_t intstep, const uint8_t *shaderow) {
+    walkrowstraight = {shaderow, 0, rowfrac, intstep, 0};
+}
+
+// The first count mod 4 pixels step singly; the rest go in pairs whose
+// second texel is one whole step back, after which the pointer and the row
+// fraction move two steps at once as one 64-bit quantity.
+void drawstraightwalkrow(int32_t count, const uint8_t *texptr, int32_t, int32_t, uint32_t rowacc,
+                         uint8_t *destend) {
+    const WalkRow &w = walkrowstraight;
+    if (count <= 0 || !w.shade) return;
+    intptr_t off = 0;
+    uint8_t *dest = destend - 1;
+    int32_t i = 0;
+    for (; i < (count & 3); i++, dest--) {
+        uint8_t t = texptr[off];
+        uint32_t before = rowacc;
+        rowacc -= w.rowfrac;
+        off -= w.intstep + (rowacc > before ? 1 : 0);
+        *dest = w.shade[t];
+    }
+    for (; i < count; i += 2, dest -= 2) {
+        dest[0] = w.shade[texptr[off]];
+        dest[-1] = w.shade[texptr[off - w.intstep]];
+        uint32_t before = rowacc;
+        rowacc -= w.rowfrac;
+        off -= w.intstep + (rowacc > before ? 1 : 0);
+        before = rowacc;
+        rowacc -= w.rowfrac;
+        off -= w.intstep + (rowacc > before ? 1 : 0);
+    }
+}
