@@ -40,6 +40,8 @@ void makeremap(int32_t n, const uint8_t *swap, int8_t r, int8_t g, int8_t b, uin
 // The palette index nearest to the 6-bit colour in the weighted distance
 // (red 30, green 59, blue 11). Components are limited to 0..63.
 int32_t nearestcolour(int32_t r, int32_t g, int32_t b);
+// Rebuilds the search grid of nearestcolour for a 768-byte palette.
+void buildcoloursearch(const uint8_t *palette);
 // Converts the 768-byte palette through brightness curve level (0..15) and
 // hands it to the platform.
 void setbrightnesslevel(int32_t level, const uint8_t *palette);

@@ -39,6 +39,8 @@ int32_t tileframeoffset(int32_t tile);
 // 1..15 for a size, as stored in each nibble of tilesizelog.
 int32_t sizelog(int32_t size);
 void closetilefile();
+// Bytes of the tile cache started by loadpics (0 before).
+int32_t tilecachebytes();
 // Clears every tile reference, voxel slot and the tile-file state.
 void resettiles();
 

@@ -1,0 +1,44 @@
+// Bringing the engine up and down, in the order the subsystems need.
+#include "engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "platform.h"
+#include "tables.h"
+#include "tiles.h"
+#include "world.h"
+
+
+void enginestartup() {
+    if (startplatform() < 0) std::exit(1);
+
+    const char *nop6 = std::getenv("TESSEL_NOP6");
+    if (nop6 && strcasecmp(nop6, "TRUE") == 0) {
+        std::printf("Disabling P6 optimizations.\n");
+        p6enabled = 0;
+    }
+    if (p6enabled) selectdrawvariants();
+
+    loadenginetables();
+
+    // The renderer's view state starts from its own initialisers.
+    for (auto &table : remaptables) table = nullptr;
+    resettiles();
+    std::memset(seensectors, 0, sizeof seensectors);
+    std::memset(seenwalls, 0, sizeof seenwalls);
+    std::memset(seensprites, 0, sizeof seensprites);
+    filldivtable();
+
+    loadbasepalette();
+}
+
+void engineshutdown() {
+    stopplatform();
+    closetilefile();
+    // The view's work buffer belongs to the renderer, which frees its own.
+    releaseenginetables();
+    resettiles();
+}
