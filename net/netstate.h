@@ -1,0 +1,75 @@
+// State shared by the transport's files: one instance per transport.
+#pragma once
+#include "net.h"
+
+namespace netstate {
+
+constexpr int SEQSLOTS = 256;
+constexpr int OOBSLOTS = 16;
+constexpr int RECORDMAX = MAXMESSAGE + 3;  // 3-byte record header + payload
+
+// Flags per message number.
+constexpr uint8_t FLAGSEND = 1;   // outgoing message goes into the next datagram
+constexpr uint8_t FLAGACK = 2;    // incoming message is to be acknowledged
+
+// Each slot owns its bytes, so nothing a peer sends can make one message
+// overwrite another or write outside its slot.
+struct Peer {
+    uint8_t outrecord[SEQSLOTS][RECORDMAX];
+    uint16_t outlength[SEQSLOTS];       // 0 = empty or acknowledged
+    uint8_t age[SEQSLOTS];
+    uint8_t outtail, outhead;
+    uint8_t oobrecord[OOBSLOTS][RECORDMAX];
+    uint16_t ooblength[OOBSLOTS];
+    uint8_t oobtail, oobhead;
+    uint8_t inpayload[SEQSLOTS][MAXMESSAGE];
+    uint16_t inlength[SEQSLOTS];        // 0 = nothing waiting
+    uint8_t inexpected;
+    uint8_t flags[SEQSLOTS];
+    NetAddress address;
+    uint8_t ackpending;
+};
+
+struct OobEntry {
+    uint8_t payload[MAXMESSAGE];
+    uint16_t length;
+    NetAddress from;
+};
+
+// Zero-initialised as a whole; the chain variables are parked here while
+// another instance is selected.
+struct Transport {
+    bool used;
+    bool socketopen;
+    int socketfd;
+    int32_t boundport;
+    uint8_t socketsstarted;
+    Peer peers[MAXPLAYERS];
+    OobEntry ingress[OOBSLOTS];
+    uint8_t ingresstail, ingresshead;
+    int16_t receivecursor;
+    int32_t ageingreference;
+    NetStats stats;
+
+    uint8_t networkactive;
+    int32_t netport;
+    int16_t firstplayer, nextplayer[MAXPLAYERS], playercount, myplayer;
+};
+
+extern Transport *net;
+
+void trace(const char *format, ...) __attribute__((format(printf, 1, 2)));
+bool tracing();
+// Message streams back to their start (transport start-up).
+void resetqueues();
+// Sends what is still unacknowledged, for at most the given time.
+void flushoutgoing(int milliseconds);
+// The datagram leaves through the loss hook when TESSEL_NETLOSS is set.
+void startlosshook();
+void losshooksend(const NetAddress *address, const uint8_t *bytes, int length);
+void losshookrelease();
+// One datagram to the socket, counted in the statistics.
+void rawsend(const NetAddress *address, const uint8_t *bytes, int length);
+bool inchain(int player);
+
+}  // namespace netstate
