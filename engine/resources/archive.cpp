@@ -177,6 +177,7 @@ int addgroupfile(const char *path) {
               reader.skip(sizeof ARCHIVEMAGIC) && reader.s32(count) &&
               std::memcmp(header, ARCHIVEMAGIC, sizeof ARCHIVEMAGIC) == 0;
     if (!ok) {
+        OSD_Write("addgroupfile(): %s is not a group file\n", path);
         ::close(fd);
         return -1;
     }

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "cache.h"
+
+namespace {
+
+constexpr int OWNERS = 8;
+alignas(16) uint8_t memory[9217 * 16];
+void *handles[OWNERS];
+uint8_t locks[OWNERS];
+
+class Cache : public ::testing::Test {
+protected:
+    uint8_t *base = memory;
+
+    void start(int32_t size) {
+        for (int i = 0; i < OWNERS; i++) handles[i] = nullptr, locks[i] = 0;
+        initcache(memory, size);
+    }
+    // Allocates for owner i and returns the block's offset in the cache.
+    long take(int i, int32_t bytes, uint8_t lock) {
+        locks[i] = lock;
+        allocache(&handles[i], bytes, &locks[i]);
+        return static_cast<uint8_t *>(handles[i]) - base;
+    }
+};
+
+// The panic table is the one window onto the entry layout; the death
+// tests read it from standard output.
+#define DIES_PRINTING(statement, text) \
+    EXPECT_EXIT({ dup2(2, 1); statement; }, ::testing::ExitedWithCode(0), text)
+
+TEST_F(Cache, SizesRoundUpTo16AndBlocksFillAFreshCacheInOrder) {
+    start(1024);
+    struct Case { int32_t bytes; long offset; };
+    const Case cases[] = {{1, 0}, {16, 16}, {17, 32}, {0, 64}, {100, 80}};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(take(i, cases[i].bytes, 1), cases[i].offset) << cases[i].bytes;
+}
+
+TEST_F(Cache, EvictionPrefersTheCheapestThenTheHighestWindowAndClearsTheOwner) {
+    start(64);
+    EXPECT_EQ(take(0, 32, 7), 0);
+    EXPECT_EQ(take(1, 32, 7), 32);
+    int32_t loads = cacheloads;
+    EXPECT_EQ(take(2, 32, 7), 32) << "equal costs: the higher window wins";
+    EXPECT_EQ(handles[1], nullptr);
+    EXPECT_NE(handles[0], nullptr);
+    EXPECT_EQ(cacheloads, loads + 1);
+
+    locks[0] = 3, locks[2] = 150;
+    EXPECT_EQ(take(3, 20, 7), 0) << "the cheaper lock goes first";
+    EXPECT_EQ(handles[0], nullptr);
+
+    locks[3] = 200;
+    EXPECT_EQ(take(4, 32, 5), 32) << "a lock of 200 is never evicted";
+    EXPECT_EQ(handles[2], nullptr);
+    EXPECT_NE(handles[3], nullptr);
+}
+
+TEST_F(Cache, FreeWindowEndsTheSearchBeforeALowerHole) {
+    start(128);
+    take(0, 32, 1), take(1, 32, 1), take(2, 32, 1);
+    uncache(handles[0]);
+    EXPECT_EQ(handles[0], nullptr);
+    EXPECT_EQ(take(3, 32, 1), 96) << "the free tail is used first";
+    EXPECT_EQ(take(4, 32, 1), 0) << "then the free hole";
+    EXPECT_NE(handles[1], nullptr);
+    EXPECT_NE(handles[2], nullptr);
+}
+
+TEST_F(Cache, DecayStopsAtOneAndLeavesFixedLocksAlone) {
+    start(1024);
+    const uint8_t initial[] = {199, 2, 1, 200, 255};
+    for (int i = 0; i < 5; i++) take(i, 16, initial[i]);
+    for (int pass = 0; pass < 2000; pass++) decaycache();
+    const uint8_t expected[] = {1, 1, 1, 200, 255};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(locks[i], expected[i]) << i;
+    EXPECT_EQ(zerolock, 0);
+}
+
+TEST_F(Cache, UncacheMergesWithOneFreeNeighbourOnly) {
+    start(160);
+    for (int i = 0; i < 5; i++) take(i, 32, 1);
+    uncache(handles[0]);
+    uncache(handles[2]);
+    uncache(handles[1]);
+    uncache(nullptr);
+    DIES_PRINTING(cachepanic("shown"),
+                  "0- ptr: 0x0, leng: 64, lock: 0\n"
+                  "1- ptr: 0x0, leng: 32, lock: 0\n"
+                  "2- ptr: 0x[0-9a-f]+, leng: 32, lock: 1\n"
+                  "3- ptr: 0x[0-9a-f]+, leng: 32, lock: 1\n"
+                  "Cachesize = 160\nCacnum = 4\nCache length sum = 160\nERROR: shown");
+}
+
+TEST_F(Cache, LeftoverSpaceFollowsTheNewBlock) {
+    // Evicting a 48-byte block for 32 bytes: the 16 left over join the free
+    // entry that follows, or become a new free entry before a used one.
+    start(112);
+    take(0, 32, 150), take(1, 48, 2), take(2, 16, 1), take(3, 16, 150);
+    uncache(handles[2]);
+    EXPECT_EQ(take(4, 32, 1), 32);
+    EXPECT_EQ(handles[1], nullptr);
+    DIES_PRINTING(cachepanic("joined"), "1- ptr: 0x[0-9a-f]+, leng: 32, lock: 1\n2- ptr: 0x0, leng: 32, lock: 0\n"
+                                        "3- ptr: 0x[0-9a-f]+, leng: 16, lock: 150\nCachesize = 112\nCacnum = 4\n");
+
+    start(112);
+    take(0, 32, 150), take(1, 48, 2), take(2, 32, 150);
+    EXPECT_EQ(take(3, 32, 1), 32);
+    DIES_PRINTING(cachepanic("inserted"), "1- ptr: 0x[0-9a-f]+, leng: 32, lock: 1\n2- ptr: 0x0, leng: 16, lock: 0\n"
+                                          "3- ptr: 0x[0-9a-f]+, leng: 32, lock: 150\nCachesize = 112\nCacnum = 4\n");
+}
+
+TEST_F(Cache, FatalCases) {
+    start(64);
+    DIES_PRINTING(take(0, 65, 1), "Cachesize: 64\n\\*Newhandle: 0x[0-9a-f]+, Newbytes: 80, \\*Newlock: 1\n"
+                                  ".*ERROR: BUFFER TOO BIG TO FIT IN CACHE!");
+    DIES_PRINTING(take(0, -1, 1), "ERROR: BUFFER TOO BIG TO FIT IN CACHE!");
+    DIES_PRINTING(take(0, 16, 0), "ERROR: ALLOCACHE CALLED WITH LOCK OF 0!");
+    take(0, 32, 200), take(1, 32, 255);
+    DIES_PRINTING(take(2, 16, 1), "ERROR: CACHE SPACE ALL LOCKED UP!");
+}
+
+TEST_F(Cache, MoreThanTheEntryLimitEndsTheProgram) {
+    start(9217 * 16);
+    static void *many[MAXCACHEOBJECTS];
+    DIES_PRINTING(
+        {
+            for (int i = 0; i < MAXCACHEOBJECTS; i++) allocache(&many[i], 16, &fixedlock);
+        },
+        "Cacnum = 9217\n.*ERROR: Too many objects in cache! \\(cacnum > MAXCACHEOBJECTS\\)");
+}
+
+}  // namespace
