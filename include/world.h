@@ -61,6 +61,8 @@ extern int16_t firstinstatus[STATUSLIMIT + 1], previnstatus[SPRITELIMIT], nextin
 // Overhead-map visibility bits: bit n lives in byte n >> 3 as 1 << (n & 7).
 extern uint8_t seensectors[SECTORLIMIT / 8], seenwalls[WALLLIMIT / 8], seensprites[SPRITELIMIT / 8];
 
+// List operations return -1 and change nothing for a list number outside
+// 0..1023, an exhausted free list or a sprite that is not in use.
 void resetspritelists();
 int16_t allocsprite(int sector, int status);
 int freesprite(int sprite);
@@ -72,5 +74,8 @@ int unlinkfromsector(int sprite);
 int unlinkfromstatus(int sprite);
 
 // A board name whose last byte is 255 is looked up in the first archive only.
+// A damaged board is refused whole (-1, with a console message) and the
+// world is left as it was; writeboard replaces the file only once the new
+// one is completely written.
 int readboard(const char *name, int32_t *x, int32_t *y, int32_t *z, int16_t *heading, int16_t *sector);
 int writeboard(const char *name, int32_t x, int32_t y, int32_t z, int16_t heading, int16_t sector);
