@@ -10,10 +10,3 @@ void engineshutdown();
 // The platform's mouse motion and buttons, all 0 without a mouse.
 void readmouse(int32_t *dx, int32_t *dy, int32_t *buttons);
 
-// The processor family from the identification instruction, 0 when the
-// processor has none (or is not an x86).
-int32_t processorfamily();
-// Family 6 or later switches the span and four-column loops to their second
-// variants for the rest of the run; the loops read drawvariant (0 or 1).
-void selectdrawvariants();
-extern int32_t drawvariant;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "inner.h"
 #include "platform.h"
 #include "tables.h"
 #include "tiles.h"

@@ -8,6 +8,7 @@
 #include "bytereader.h"
 #include "cache.h"
 #include "fixed.h"
+#include "inner.h"
 #include "resource.h"
 #include "tables.h"
 
@@ -18,10 +19,6 @@ uint8_t *blendtable;
 
 void releasecomputedtables();
 
-// The renderer's shade and translucency set-up. Weak so that programs
-// without the inner loops (tools, tests) link; the renderer always has them.
-void spanshadetable(const uint8_t *shadetable) __attribute__((weak));
-void setblendtable(const uint8_t *table) __attribute__((weak));
 
 namespace {
 
@@ -99,8 +96,8 @@ void loadbasepalette() {
     takeblock(blendtable, BLENDTABLESIZE, blendfromheap);
     std::memcpy(remaptables[0], body.data(), size_t(remapbytes));
     std::memcpy(blendtable, body.data() + remapbytes, BLENDTABLESIZE);
-    if (spanshadetable) spanshadetable(remaptables[0]);
-    if (setblendtable) setblendtable(blendtable);
+    spanshadetable(remaptables[0]);
+    setblendtable(blendtable);
     buildcoloursearch(basepalette);
     paletteloaded = true;
 }
