@@ -35,8 +35,7 @@ void OSD_Reset() {
     OSD_FreeSymbols();
     t = osd::TextState{};
     t.log = log;
-    osd::edit() = osd::EditState{};
     OSD_SetDrawRoutines(OSDDrawRoutines{});
-    OSD_SetToggleKey(69);
+    OSD_ResetEditor();
     OSD_Start();
 }

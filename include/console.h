@@ -85,6 +85,7 @@ void OSD_SetColours(int32_t promptshade, int32_t promptpal, int32_t editshade, i
 void OSD_SetToggleKey(int32_t scancode);
 int32_t OSD_ColumnsForWidth(int32_t width);
 int32_t OSD_RowsForHeight(int32_t height);
+int32_t OSD_Time();
 
 // ---- Read-only views for the tests and the automation -------------------------
 
@@ -102,3 +103,4 @@ const char *OSD_HistoryLine(int32_t k);
 // Back to the state of a fresh start: empty scroll-back, editor, history
 // and symbol table, hidden, default width.
 void OSD_Reset();
+void OSD_ResetEditor();

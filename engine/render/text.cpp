@@ -1,0 +1,51 @@
+// Text in the built-in fonts, drawn into the locked frame.
+#include "platform.h"
+#include "tables.h"
+#include "text.h"
+
+namespace {
+
+// The frame's drawable size: the video mode, and never wider than a row.
+bool framesize(int32_t &width, int32_t &height) {
+    if (!framebase || modewidth <= 0 || modeheight <= 0) return false;
+    width = modewidth;
+    if (rowpitch > 0 && rowpitch < width) width = rowpitch;
+    height = modeheight;
+    return true;
+}
+
+}  // namespace
+
+void printscreentext(int32_t x, int32_t y, int32_t colour, int16_t background, const char *text,
+                     int32_t fontsize) {
+    lockframe();
+    int32_t width, height;
+    if (text && framesize(width, height)) {
+        const bool small = fontsize != FONTBIG;
+        const uint8_t *font = small ? smallfont : bigfont;
+        const int32_t cellwidth = small ? 4 : 8;
+        const int32_t firstbit = small ? 6 : 7;
+        const int32_t leftshift = small ? -1 : 0;
+        for (const char *p = text; *p; p++, x += cellwidth) {
+            uint8_t c = uint8_t(*p);
+            // The fonts hold 128 glyphs; higher codes draw an empty cell
+            // rather than reading past the font.
+            const uint8_t *glyph = c < 128 ? font + 8 * c : nullptr;
+            for (int32_t j = 0; j < 8; j++) {
+                int32_t row = y + j;
+                if (row < 0 || row >= height) continue;
+                uint8_t bits = glyph ? glyph[j] : 0;
+                uint8_t *line = framebase + int64_t(row) * rowpitch;
+                for (int32_t k = 0; k < cellwidth; k++) {
+                    int32_t column = x + leftshift + k;
+                    // Clipped to the frame: a caller's stray position must
+                    // not write outside it.
+                    if (column < 0 || column >= width) continue;
+                    if (bits >> (firstbit - k) & 1) line[column] = uint8_t(colour);
+                    else if (background >= 0) line[column] = uint8_t(background);
+                }
+            }
+        }
+    }
+    unlockframe();
+}
