@@ -5,7 +5,16 @@
 #include <cstdint>
 #include "input.h"
 
+// The player chain (firstplayer, nextplayer, playercount, myplayer) and
+// MAXPLAYERS belong to the transport.
+#if __has_include("net.h")
+#include "net.h"
+#else
 constexpr int MAXPLAYERS = 16;
+extern uint8_t networkactive;
+extern int32_t netport;
+extern int16_t firstplayer, nextplayer[MAXPLAYERS], playercount, myplayer;
+#endif
 constexpr int INPUTQUEUESIZE = 256;   // ticks; at most 255 may wait
 constexpr int RECORDLIMIT = 16384;    // ticks of the recording
 constexpr int RECORDPLAYERS = 2;      // players kept per recorded tick
@@ -39,13 +48,30 @@ extern int32_t viewplayer, viewsize;
 extern char boardname[BOARDNAMESIZE];
 extern uint8_t networkwanted;  // a network file was named and is in use
 
+// Calls visit(p) for each player in chain order. The walk is bounded, so a
+// damaged chain can neither loop nor index outside the player tables.
+template <class Visit> void forplayers(Visit visit) {
+    int p = firstplayer;
+    for (int n = 0; p >= 0 && p < MAXPLAYERS && n < MAXPLAYERS; n++) {
+        int next = nextplayer[p];
+        visit(p);
+        p = next;
+    }
+}
+// The player after p in the chain; after the last, the first.
+int nextinchain(int p);
+
 // ---- Start-up and loop ----
 
 int app_main(int argc, char **argv);
 void queueinputs();
 void runtick();
+// Appends the tick's inputs, in chain order, to the recording.
+void recordtick();
 [[noreturn]] void replayrecording();
 void shutdownall();
+// The shut-down steps; a missing board skips the leave announcement.
+void shutdownsequence(int announce);
 // Resets the queue, clocks and recording as a fresh start does.
 void resetgamestate();
 // One tick is due: every player has queued input past queuetail.
@@ -113,6 +139,10 @@ void gametimerhook();
 void showflighttime(int player);
 void showstatus(int player);
 void readcontrols();
+extern PlayerInput localinput;  // the controls last sampled on this machine
+void prepareslimetables();
+// Runs the prediction over every queued input of myplayer not yet predicted.
+void advanceprediction();
 // Tick bookkeeping of the player table and the sprite blend.
 void keepplayeroldvalues(int player);
 void keepplayeroldsector(int player);

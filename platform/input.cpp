@@ -1,6 +1,7 @@
 // Key state, the key queue and the mouse state the game reads. Back ends
 // feed presses and releases through keyevent.
 #include <cstring>
+#include "console.h"
 #include "platform.h"
 
 uint8_t keydown[256];
@@ -27,7 +28,8 @@ void clearinputstate() {
 
 void keyevent(int code, int pressed) {
     if (code < 0 || code > 255) return;
-    // The console sees every key first once it offers a key handler.
+    // The console sees every key first; 0 means it took the key.
+    if (OSD_KeyEvent(code, pressed ? 1 : 0) == 0) return;
     keydown[code] = pressed ? 1 : 0;
     if (pressed) {
         // A reader more than 32 presses behind loses the oldest ones.

@@ -1,2 +1,0 @@
-// Temporary game entry until the start-up sequence lands.
-int app_main(int, char **) { return 0; }

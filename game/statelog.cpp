@@ -1,0 +1,83 @@
+// The state log: after every tick a line "TICK GAMECLOCK HASH" with a
+// 64-bit hash of everything the simulation owns, so runs can be compared.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include "game.h"
+#include "geometry.h"
+#include "world.h"
+
+namespace {
+
+struct StateBlock {
+    const void *data;
+    size_t size;
+};
+std::vector<StateBlock> blocks;
+PlayerLogWriter playerwriter = nullptr;
+std::FILE *statelog = nullptr;
+
+// FNV-1a, 64-bit: simple, byte order independent and plenty for spotting a divergence.
+struct Hash {
+    uint64_t value = 14695981039346656037ull;
+    void add(const void *data, size_t size) {
+        const uint8_t *p = static_cast<const uint8_t *>(data);
+        for (size_t i = 0; i < size; i++) value = (value ^ p[i]) * 1099511628211ull;
+    }
+    template <class T> void addvalue(const T &v) { add(&v, sizeof v); }
+};
+
+}  // namespace
+
+void registerstateblock(const void *data, size_t size) {
+    if (data && size) blocks.push_back({data, size});
+}
+
+void setplayerlogwriter(PlayerLogWriter writer) { playerwriter = writer; }
+
+uint64_t hashgamestate() {
+    Hash h;
+    int sc = sectorcount < 0 ? 0 : (sectorcount > SECTORLIMIT ? SECTORLIMIT : sectorcount);
+    int wc = wallcount < 0 ? 0 : (wallcount > WALLLIMIT ? WALLLIMIT : wallcount);
+    h.addvalue(sectorcount);
+    h.addvalue(wallcount);
+    h.add(sectors, sizeof(Sector) * size_t(sc));
+    h.add(walls, sizeof(Wall) * size_t(wc));
+    for (int i = 0; i < SPRITELIMIT; i++) {
+        if (sprites[i].status == STATUSLIMIT) continue;  // on the free list
+        h.addvalue(i);
+        h.addvalue(sprites[i]);
+    }
+    h.add(firstinsector, sizeof firstinsector);
+    h.add(previnsector, sizeof previnsector);
+    h.add(nextinsector, sizeof nextinsector);
+    h.add(firstinstatus, sizeof firstinstatus);
+    h.add(previnstatus, sizeof previnstatus);
+    h.add(nextinstatus, sizeof nextinstatus);
+    h.addvalue(randstate);
+    h.addvalue(gameclock);
+    h.add(tickinput, sizeof tickinput);
+    for (const StateBlock &b : blocks) h.add(b.data, b.size);
+    return h.value;
+}
+
+void openstatelog(const char *path) {
+    closestatelog();
+    if (!path || !*path) return;
+    statelog = std::fopen(path, "w");
+    if (!statelog) std::fprintf(stderr, "State log %s cannot be created.\n", path);
+}
+
+void writestatelog() {
+    if (!statelog) return;
+    char line[1024];
+    int n = std::snprintf(line, sizeof line, "%d %d %016llx", tickcount, gameclock,
+                          static_cast<unsigned long long>(hashgamestate()));
+    if (playerwriter && n > 0 && size_t(n) < sizeof line) playerwriter(line + n, sizeof line - size_t(n));
+    std::fprintf(statelog, "%s\n", line);
+}
+
+void closestatelog() {
+    if (statelog) std::fclose(statelog);
+    statelog = nullptr;
+}

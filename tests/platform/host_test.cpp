@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "platform.h"
+
+namespace {
+
+std::vector<std::string> split(std::vector<std::string> args) {
+    std::vector<std::vector<char>> storage;
+    std::vector<char *> argv;
+    for (auto &a : args) {
+        storage.emplace_back(a.begin(), a.end());
+        storage.back().push_back(0);
+    }
+    for (auto &s : storage) argv.push_back(s.data());
+    char *words[MAXARGUMENTS];
+    int n = splitcommandline(int(argv.size()), argv.data(), words, MAXARGUMENTS);
+    return std::vector<std::string>(words, words + n);
+}
+
+TEST(CommandLineWords, SplitAndCapped) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> words;
+    } cases[] = {
+        {{"q"}, {"tesselapp"}},
+        {{"q", "a.map", "-net", "n.txt"}, {"tesselapp", "a.map", "-net", "n.txt"}},
+        {{"q", "a\tb\xe9" "c"}, {"tesselapp", "a", "b", "c"}},
+        {{"q", "\"my board\""}, {"tesselapp", "\"my", "board\""}},
+        {{"q", "  ", ""}, {"tesselapp"}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(split(c.args), c.words);
+    std::vector<std::string> forty(1, "q");
+    for (int i = 0; i < 40; i++) forty.push_back("w" + std::to_string(i));
+    auto words = split(forty);
+    ASSERT_EQ(words.size(), 30u);
+    EXPECT_EQ(words[29], "w28");
+    EXPECT_EQ(split({"q", std::string(20, 'a') + " " + std::string(50, 'b') + "  x"}).size(), 4u);
+}
+
+struct VideoTest : ::testing::Test {
+    void SetUp() override { startplatform(); }
+};
+
+TEST_F(VideoTest, FitMode) {
+    const struct { int32_t w, h, fullscreen, rw, rh, result; } cases[] = {
+        {333, 150, 0, 328, 200, 0},
+        {700, 500, 1, 640, 480, 0},
+        {5000, 5000, 0, 1600, 1200, 0},
+        {640, 480, 1, 640, 480, 0},
+        {100, 100, 1, 320, 200, 0},
+    };
+    for (const auto &c : cases) {
+        int32_t w = c.w, h = c.h;
+        EXPECT_EQ(fitvideomode(&w, &h, c.fullscreen), c.result);
+        EXPECT_EQ(w, c.rw) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.rh) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(VideoTest, LocksNestAndPitchFollowsMode) {
+    ASSERT_EQ(switchvideomode(640, 480, 0), 0);
+    lockframe();
+    EXPECT_EQ(rowpitch, 644);
+    ASSERT_NE(framebase, nullptr);
+    lockframe();
+    unlockframe();
+    EXPECT_NE(framebase, nullptr);
+    framebase[0] = 7;
+    framebase[rowpitch * 479 + 639] = 9;
+    unlockframe();
+    EXPECT_EQ(framebase, nullptr);
+    showframe();
+    int32_t w, h, pitch;
+    const uint8_t *shown = shownframe(&w, &h, &pitch);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(shown[0], 7);
+    EXPECT_EQ(shown[pitch * 479 + 639], 9);
+
+    ASSERT_EQ(switchvideomode(640, 480, 1), 0);
+    EXPECT_EQ(rowpitch, 641);
+    EXPECT_EQ(switchvideomode(4000, 480, 0), -1);
+}
+
+TEST_F(VideoTest, ShowWhileLockedUnlocks) {
+    ASSERT_EQ(switchvideomode(320, 200, 0), 0);
+    lockframe();
+    lockframe();
+    testing::internal::CaptureStdout();
+    showframe();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Frame still locked 2 times when showframe() called.\n");
+    EXPECT_EQ(framebase, nullptr);
+    lockframe();
+    EXPECT_NE(framebase, nullptr);
+    unlockframe();
+}
+
+TEST_F(VideoTest, PaletteRoundTripAndRange) {
+    uint8_t in[8] = {63, 0, 10, 99, 1, 2, 3, 0};
+    ASSERT_EQ(applypalette(254, 2, in), 0);
+    EXPECT_EQ(currentpalette()[254 * 4 + 0], 40);   // red = 10 * 4
+    EXPECT_EQ(currentpalette()[254 * 4 + 2], 252);  // blue = 63 * 4
+    uint8_t out[8] = {};
+    ASSERT_EQ(readpalette(254, 2, out), 0);
+    EXPECT_EQ(out[0], 63);
+    EXPECT_EQ(out[2], 10);
+    EXPECT_EQ(out[6], 3);
+    EXPECT_EQ(applypalette(255, 2, in), -1);
+    EXPECT_EQ(applypalette(-1, 1, in), -1);
+    EXPECT_EQ(readpalette(0, 257, out), -1);
+    EXPECT_EQ(applypalette(0, 0, nullptr), 0);
+}
+
+TEST(Script, LinesAndErrors) {
+    const char *text =
+        "# comment\n"
+        "1 down 200\n"
+        "\n"
+        "3 up 200\n"
+        "2 capture\n"
+        "x down 5\n"       // bad count
+        "2 down 300\n"     // code out of range
+        "2 jump 5\n"       // unknown action
+        "2 quit now\n"     // extra word
+        "4 quit\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(setinputscript(text, std::strlen(text)), 4);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("line 6"), std::string::npos);
+    EXPECT_NE(errors.find("line 9"), std::string::npos);
+    std::memset(keydown, 0, sizeof keydown);
+    const struct { uint8_t forward, escape; int capture; } samples[] = {
+        {1, 0, 0}, {1, 0, 1}, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}};
+    for (const auto &s : samples) {
+        scriptbeforesample();
+        EXPECT_EQ(keydown[200], s.forward) << scriptsamplecount();
+        EXPECT_EQ(keydown[1], s.escape) << scriptsamplecount();
+        EXPECT_EQ(takecapturerequest(), s.capture) << scriptsamplecount();
+    }
+    std::string huge(5000, '1');
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(setinputscript(huge.data(), huge.size()), 1);
+    testing::internal::GetCapturedStderr();
+    setinputscript("", 0);
+}
+
+TEST(Keys, QueueHoldsPressesOnly) {
+    startinput();
+    keyevent(30, 1);
+    keyevent(30, 0);
+    keyevent(31, 1);
+    keyevent(999, 1);  // no such scan code: ignored
+    EXPECT_EQ(keydown[30], 0);
+    EXPECT_EQ(keydown[31], 1);
+    ASSERT_EQ(keyqueuehead, 4);
+    EXPECT_EQ(keyqueue[0], 30);
+    EXPECT_EQ(keyqueue[1], 1);
+    EXPECT_EQ(keyqueue[2], 31);
+    for (int i = 0; i < 40; i++) keyevent(2, 1);
+    EXPECT_EQ(keyqueuehead, (4 + 80) % 64);
+    stopinput();
+}
+
+}  // namespace
