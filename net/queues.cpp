@@ -83,9 +83,10 @@ void agemessages() {
     });
 }
 
-// Writes both number lists of the acknowledgement section at pos.
-// Answers the new position, or -1 when the section does not fit.
-int writeacklists(Peer &q, uint8_t *datagram, int pos) {
+// Writes both number lists of the acknowledgement section at pos and
+// notes in acked the range of numbers acknowledged. Answers the new
+// position, or -1 when the section does not fit.
+int writeacklists(Peer &q, uint8_t *datagram, int pos, int acked[2]) {
     int pending = uint8_t(q.outhead - q.outtail);
     int unacklength = pending ? ((pending + 6) >> 3) + 1 : 0;
     int lo = -1, hi = -1;
@@ -122,14 +123,14 @@ int writeacklists(Peer &q, uint8_t *datagram, int pos) {
     if (acklength) {
         list = datagram + pos;
         list[0] = uint8_t(lo);
-        q.flags[lo] &= uint8_t(~FLAGACK);
+        acked[0] = lo;
+        acked[1] = hi;
         trace("processoutgoing(): Added acks: %02x", lo);
         ordinal = 1;
         for (int n = lo + 1; n <= hi; n++) {
             if (!(q.flags[n] & FLAGACK)) continue;
             int offset = n - lo - 1;
             list[1 + offset / 8] |= uint8_t(1 << (offset % 8));
-            q.flags[n] &= uint8_t(~FLAGACK);
             trace(" %02x", ordinal++);
         }
         trace("\n");
@@ -147,6 +148,7 @@ void processoutgoing() {
         Peer &q = net->peers[p];
         bool messagesdone = false, oobdone = false, acksdone = false;
         uint8_t n = q.outtail;
+        int acked[2] = {-1, -1};
         for (;;) {
             uint8_t datagram[MAXDATAGRAM] = {};
             int pos = 5, count = 0;
@@ -186,7 +188,7 @@ void processoutgoing() {
                 oobdone = !continuing;
             }
             if (!continuing && !acksdone) {
-                int after = writeacklists(q, datagram, pos);
+                int after = writeacklists(q, datagram, pos, acked);
                 if (after < 0) {
                     continuing = true;
                 } else {
@@ -201,6 +203,10 @@ void processoutgoing() {
                 for (int i = 0; i < 4; i++) datagram[i] = uint8_t(crc >> (8 * i));
                 senddatagram(&q.address, datagram, pos);
                 sent = true;
+                // Numbers count as acknowledged only once a datagram listing
+                // them has left; otherwise a re-acknowledgement would vanish.
+                for (int a = acked[0]; a >= 0 && a <= acked[1]; a++) q.flags[a] &= uint8_t(~FLAGACK);
+                acked[0] = acked[1] = -1;
             }
             if (continuing && sent) continue;
             if (sent) q.ackpending &= uint8_t(~1);
