@@ -92,7 +92,7 @@ void OSD_Render() {
     lockframe();
     const int32_t rows = int32_t(t.rows);
     routines.clearbackground(t.columns, rows + 1);
-    int32_t n = t.linecount - t.scrollback;
+    int32_t n = osd::storedlines(t) - t.scrollback;
     if (n > rows) n = rows;
     for (int32_t i = 0; i < n; i++)
         routines.drawtext(0, rows - 1 - i, t.text + (t.scrollback + i) * t.columns, t.columns,

@@ -176,11 +176,11 @@ void pressed(osd::EditState &e, int32_t key) {
     switch (key) {
     case KEYTAB: complete(e); break;
     case KEYESCAPE: OSD_SetVisible(0); break;
-    case KEYPAGEUP: if (t.scrollback < t.linecount - 1) t.scrollback++; break;
+    case KEYPAGEUP: if (t.scrollback < osd::storedlines(t) - 1) t.scrollback++; break;
     case KEYPAGEDOWN: if (t.scrollback > 0) t.scrollback--; break;
     case KEYHOME:
         if (ctrl) {
-            t.scrollback = t.linecount - 1 > 0 ? t.linecount - 1 : 0;
+            t.scrollback = osd::storedlines(t) - 1;
         } else {
             e.cursor = 0;
             osd::resetwindow();

@@ -42,6 +42,12 @@ struct EditState {
 };
 
 TextState &text();
+
+// Lines holding text: the completed ones and the line being printed. The
+// line count alone would leave the oldest printed line out of view.
+inline int32_t storedlines(const TextState &t) {
+    return t.linecount < t.linelimit ? t.linecount + 1 : t.linelimit;
+}
 EditState &edit();
 
 // Called when the width changes so the editor's window keeps `columns` - 4.

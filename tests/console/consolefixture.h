@@ -1,0 +1,29 @@
+// A fresh console per test and a way to see what it printed.
+#pragma once
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include "console.h"
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OSD_Reset();
+        logpath = ::testing::TempDir() + "console_test_log.txt";
+    }
+    void TearDown() override { OSD_OpenLog(nullptr); }
+
+    // Everything the routine printed, as the log file received it.
+    template <typename F> std::string printed(F &&run) {
+        OSD_OpenLog(logpath.c_str());
+        run();
+        OSD_OpenLog(nullptr);
+        std::ifstream in(logpath, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string logpath;
+};

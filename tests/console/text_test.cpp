@@ -1,0 +1,77 @@
+// Text in the two fonts drawn into the frame, with and without background,
+// and kept inside the frame.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include "platform.h"
+#include "tables.h"
+#include "text.h"
+
+namespace {
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(switchvideomode(320, 200, 0), 0);
+        std::memset(bigfont, 0, sizeof bigfont);
+        std::memset(smallfont, 0, sizeof smallfont);
+        // 'A': a left column and a top row; the small font keeps bits 6..3.
+        for (int j = 0; j < 8; j++) bigfont[8 * 'A' + j] = 0x80;
+        bigfont[8 * 'A'] = 0xFF;
+        for (int j = 0; j < 8; j++) smallfont[8 * 'A' + j] = 0x40;
+        smallfont[8 * 'A'] = 0x78;
+        lockframe();
+        ASSERT_NE(framebase, nullptr);
+        for (int32_t y = 0; y < 200; y++) std::memset(framebase + y * rowpitch, 7, 320);
+    }
+    void TearDown() override { unlockframe(); }
+    uint8_t at(int32_t x, int32_t y) { return framebase[y * rowpitch + x]; }
+    // The 10 x 10 area from (x, y) as rows of '#' (colour), '.' (background), ' ' (untouched).
+    std::string area(int32_t x, int32_t y, int32_t w = 10, int32_t h = 9) {
+        std::string s;
+        for (int32_t j = 0; j < h; j++) {
+            for (int32_t i = 0; i < w; i++) {
+                uint8_t p = at(x + i, y + j);
+                s += p == 31 ? '#' : p == 0 ? '.' : ' ';
+            }
+            s += '\n';
+        }
+        return s;
+    }
+};
+
+TEST_F(TextTest, BigFontWithoutBackgroundSetsOnlyGlyphPixels) {
+    printscreentext(10, 20, 31, -1, "A", FONTBIG);
+    EXPECT_EQ(area(10, 20),
+              "########  \n#         \n#         \n#         \n#         \n#         \n#         \n#         \n"
+              "          \n");
+}
+
+TEST_F(TextTest, BackgroundZeroFillsTheCell) {
+    printscreentext(10, 20, 31, 0, "A", FONTBIG);
+    EXPECT_EQ(area(10, 20, 10, 2), "########  \n#.......  \n");
+    printscreentext(40, 20, 31, 0, "A", FONTSMALL);
+    // Four pixels from one left of the pen; the pen then moves on by 4.
+    EXPECT_EQ(area(38, 20, 7, 2), " ####  \n #...  \n");
+}
+
+TEST_F(TextTest, CharactersAdvanceByTheirCellWidth) {
+    printscreentext(0, 0, 31, -1, "AA", FONTBIG);
+    EXPECT_EQ(at(8, 1), 31);
+    printscreentext(100, 0, 31, -1, "AA", FONTSMALL);
+    EXPECT_EQ(at(99, 1), 31);
+    EXPECT_EQ(at(103, 1), 31);
+}
+
+TEST_F(TextTest, TextOffTheFrameAndHighCodesStayInBounds) {
+    // Under the address sanitizer a write outside the frame would fail here.
+    printscreentext(316, 196, 31, 0, "AAAA", FONTBIG);
+    printscreentext(-20, -5, 31, 0, "AAAA", FONTSMALL);
+    printscreentext(0, 100, 31, 0, "\xff\x80", FONTBIG);
+    printscreentext(0, 100, 31, 0, "", FONTBIG);
+    EXPECT_EQ(at(316, 196), 31);
+    EXPECT_EQ(at(0, 100), 0);   // an empty cell for a code past the font
+    EXPECT_EQ(at(16, 100), 7);  // and nothing after the text
+}
+
+}  // namespace
