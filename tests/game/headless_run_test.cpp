@@ -1,0 +1,92 @@
+// The built game, run headless with a fast clock and a script, the way an
+// automated check runs it: the same script gives the same state log.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include "world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readfile(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct HeadlessRun : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("quillmoor_headless_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        writetinyboard((dir / "tiny.map").string());
+        std::ofstream(dir / "script.txt") << "1 down 200\n5 down 203\n9 up 200\n12 up 203\nbad line\n20 quit\n";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static void writetinyboard(const std::string &path) {
+        resetspritelists();
+        sectorcount = 1;
+        wallcount = 4;
+        const int32_t corners[4][2] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
+        for (int i = 0; i < 4; i++) {
+            walls[i] = Wall{};
+            walls[i].startx = corners[i][0];
+            walls[i].starty = corners[i][1];
+            walls[i].loopnext = int16_t((i + 1) % 4);
+            walls[i].otherwall = walls[i].othersector = -1;
+        }
+        sectors[0] = Sector{};
+        sectors[0].firstwall = 0;
+        sectors[0].nwalls = 4;
+        sectors[0].ceilheight = -16384;
+        sectors[0].floorheight = 8192;
+        int s = allocsprite(0, 1);
+        ASSERT_GE(s, 0);
+        sprites[s].worldx = sprites[s].worldy = 1024;
+        ASSERT_EQ(writeboard(path.c_str(), 512, 512, 0, 0, 0), 0);
+    }
+
+    int run(const std::string &board, const std::string &log) {
+        std::string command = "cd '" + dir.string() +
+                              "' && TESSEL_HEADLESS=1 TESSEL_FASTCLOCK=1 TESSEL_SCRIPT=script.txt TESSEL_STATELOG=" + log +
+                              " timeout 60 '" TESSEL_BUILD_DIR "/quillmoor' " + board + " 2>stderr.txt";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(HeadlessRun, SameScriptSameLogAndExitOnQuit) {
+    ASSERT_EQ(run("tiny", "a.log"), 0);
+    ASSERT_EQ(run("tiny.map", "b.log"), 0);
+    std::string a = readfile(dir / "a.log"), b = readfile(dir / "b.log");
+    EXPECT_EQ(a, b);
+    // Samples 1..19 became ticks; the 20th carried the quit.
+    std::istringstream lines(a);
+    std::string line, first, last;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        if (!count) first = line;
+        last = line;
+        count++;
+    }
+    EXPECT_EQ(count, 19);
+    EXPECT_EQ(first.rfind("1 3 ", 0), 0u) << first;
+    EXPECT_EQ(last.rfind("19 57 ", 0), 0u) << last;
+    EXPECT_NE(readfile(dir / "stderr.txt").find("line 5"), std::string::npos);
+}
+
+TEST_F(HeadlessRun, MissingBoardEndsWithZero) {
+    EXPECT_EQ(run("nosuchboard", "c.log"), 0);
+    EXPECT_NE(readfile(dir / "stderr.txt").find("Board not found"), std::string::npos);
+    EXPECT_EQ(readfile(dir / "c.log"), "");
+}
+
+}  // namespace
