@@ -8,6 +8,7 @@
 
 #include "inner.h"
 #include "platform.h"
+#include "render.h"
 #include "tables.h"
 #include "tiles.h"
 #include "world.h"
@@ -25,7 +26,7 @@ void enginestartup() {
 
     loadenginetables();
 
-    // The renderer's view state starts from its own initialisers.
+    resetviewstate();
     for (auto &table : remaptables) table = nullptr;
     resettiles();
     std::memset(seensectors, 0, sizeof seensectors);
@@ -39,7 +40,7 @@ void enginestartup() {
 void engineshutdown() {
     stopplatform();
     closetilefile();
-    // The view's work buffer belongs to the renderer, which frees its own.
+    // The renderer keeps its view work buffer in fixed arrays: nothing to free.
     releaseenginetables();
     resettiles();
 }

@@ -96,6 +96,7 @@ void loadbasepalette() {
     takeblock(blendtable, BLENDTABLESIZE, blendfromheap);
     std::memcpy(remaptables[0], body.data(), size_t(remapbytes));
     std::memcpy(blendtable, body.data() + remapbytes, BLENDTABLESIZE);
+    // Remap table 0 is the renderer's current one from its start values on.
     spanshadetable(remaptables[0]);
     setblendtable(blendtable);
     buildcoloursearch(basepalette);
