@@ -6,9 +6,13 @@
 #include <cstring>
 #include "config.h"
 #include "console.h"
+#include "engine.h"
 #include "game.h"
 #include "platform.h"
 #include "resource.h"
+#include "sound.h"
+#include "tables.h"
+#include "tiles.h"
 #include "world.h"
 
 namespace {
@@ -17,6 +21,33 @@ constexpr int KEYLSHIFT = 42, KEYRSHIFT = 54, KEYR = 19, KEYL = 38, KEYS = 31;
 constexpr int KEYLCTRL = 29, KEYRCTRL = 157;
 
 NetFile netfile;
+
+constexpr int32_t TILECACHEBYTES = 1048576;
+constexpr int32_t SLIMETILE = 34, COMPOSITETILE = 9215;
+
+// Tiles, voxel models and the two pictures the game makes for itself.
+void loadpictures() {
+    loadpics("tiles000.art", TILECACHEBYTES);
+    loadvoxelmodel(0, "voxel000.qvx");
+    loadvoxelmodel(1, "voxel001.qvx");
+    if (!makepermanenttile(SLIMETILE, 128, 128)) {
+        fatalmessage("Not enough memory for slime!\n");
+        std::exit(0);
+    }
+    if (makepermanenttile(COMPOSITETILE, 64, 64)) {
+        blittile(48, 0, 0, 64, 64, COMPOSITETILE, 0, 0);
+        blittile(105, 0, 0, 64, 64, COMPOSITETILE, 0, 0);
+    }
+}
+
+void makegameremaps() {
+    uint8_t swap[256];
+    for (int i = 0; i < 256; i++) swap[i] = uint8_t((i + 32) & 255);
+    makeremap(16, swap, 0, 0, 0, 1);
+    for (int i = 0; i < 256; i++) swap[i] = uint8_t(i);
+    makeremap(17, swap, 24, 24, 24, 1);
+    makeremap(18, swap, 8, 8, 48, 1);
+}
 
 bool ctrlheld() { return keydown[KEYLCTRL] || keydown[KEYRCTRL]; }
 
@@ -55,6 +86,7 @@ void mainloop() {
         handlegamekeys();
         while (tickqueued()) runtick();
         composeframe(viewplayer, frameblend());
+        updatesound();
     }
 }
 
@@ -83,13 +115,12 @@ void startnetwork(const char *netfilename) {
 
 void shutdownsequence(int announce) {
     if (announce) announceleave();
-    // The music stops here once sound has landed.
+    haltmusic();
     stoptransport();
     stoptimer();
     stopinput();
-    // The engine's shut-down takes this over once it has landed.
-    stopplatform();
-    // Sound shuts down here once it has landed.
+    engineshutdown();
+    stopsound();
     closegroupfiles();
     closestatelog();
 }
@@ -109,18 +140,21 @@ int app_main(int argc, char **argv) {
     cfgnetwork = networkwanted;
 
     addgroupfile("stuff.dat");
-    // The engine's start-up (tables, palette, drawing variants) starts the platform once it has landed.
-    startplatform();
+    enginestartup();
     startinput();
     if (cfgmouse) mouseon();
     starttimer(TIMERRATE);
 
     startnetwork(command.netfile);
 
-    // Parallax sky set-up, sound start-up and the music stream go here once they have landed.
-    // Tile file, voxel models and the permanent tiles 34 and 9215 go here once the tiles have landed.
+    // The parallax sky (two tiles around a full turn) is set here once the renderer has landed.
+    startsound(cfgsound, cfgmusic, configsamplerate(), cfgtransportspare);
+    openmusic("neatsong.ogg");
+    playmusic();
+
+    loadpictures();
     prepareslimetables();
-    // Remap tables 16, 17 and 18 are made here once the palette tables have landed.
+    makegameremaps();
 
     openstatelog(std::getenv("TESSEL_STATELOG"));
     setupboard(boardname);

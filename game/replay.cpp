@@ -4,6 +4,7 @@
 #include "config.h"
 #include "game.h"
 #include "platform.h"
+#include "sound.h"
 
 void replayrecording() {
     readytosend = 0;
@@ -32,6 +33,7 @@ void replayrecording() {
             position++;
         }
         composeframe(viewplayer, frameblend());
+        updatesound();
         uint8_t viewcycle = keybindings[BINDVIEWCYCLE], mapmode = keybindings[BIND2DMODE];
         if (keydown[viewcycle]) {
             keydown[viewcycle] = 0;
