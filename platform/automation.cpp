@@ -71,8 +71,8 @@ bool parseline(char *line, ScriptEvent *ev) {
 }  // namespace
 
 bool automationheadless() {
-    // The only back end so far, so it is also what runs without the switch.
-    return true;
+    static const bool headless = envset("TESSEL_HEADLESS");
+    return headless;
 }
 
 bool automationfastclock() {

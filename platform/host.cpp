@@ -18,6 +18,17 @@ uint8_t appactive = 1;
 
 namespace {
 bool platformstarted = false;
+
+int headlessstart() { return 0; }
+void headlessstop() {}
+void headlesspoll() {}
+int headlessopenmode(int32_t, int32_t, int32_t) { return 0; }
+void headlesspresent(const uint8_t *, int32_t, int32_t, int32_t, const uint8_t *) {}
+void headlesspalette(int32_t, int32_t) {}
+void headlesstitle(const char *) {}
+const PlatformBackend headlessbackend = {"headless", headlessstart, headlessstop, headlesspoll,
+                                         headlessopenmode, headlesspresent, headlesspalette, headlesstitle};
+const PlatformBackend *backend = &headlessbackend;
 char fixedfirstargument[] = "tesselapp";
 
 void fatalsignal(int sig) {
@@ -32,6 +43,7 @@ void fatalsignal(int sig) {
 
 void setapptitle(const char *title) {
     std::snprintf(apptitle, sizeof apptitle, "%s", title);
+    backend->settitle(apptitle);
 }
 
 int splitcommandline(int argc, char **argv, char **words, int limit) {
@@ -92,18 +104,28 @@ void errorbox(const char *text) {
     fatalmessage("%s: %s: %s\n", apptitle, text, reason);
 }
 
+const PlatformBackend &platformbackend() { return *backend; }
+
 int startplatform() {
     if (platformstarted) return 0;
     platformstarted = true;
-    startupprint("Initializing headless system interface\n");
+    backend = &headlessbackend;
+    if (&windowedbackend && !automationheadless()) backend = &windowedbackend;
+    startupprint("Initializing %s system interface\n", backend->name);
     loadautomationscript();
     resetvideostate();
+    if (backend->start() < 0) {
+        startupprint("The %s system interface cannot start; running headless.\n", backend->name);
+        backend = &headlessbackend;
+    }
     return 0;
 }
 
 void stopplatform() {
     if (!platformstarted) return;
     platformstarted = false;
+    backend->stop();
+    backend = &headlessbackend;
     stopinput();
     stoptimer();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "console.h"
 #include "platform.h"
+#include "platforminternal.h"
 
 uint8_t keydown[256];
 uint8_t keyqueue[KEYQUEUESIZE];
@@ -83,9 +84,8 @@ void acquireinput(int) {
     clearinputstate();
 }
 
-void pollinput() {
-    // The headless back end has no devices; scripted keys arrive per sample.
-}
+// Scripted keys arrive per control sample instead (scriptbeforesample).
+void pollinput() { platformbackend().poll(); }
 
 void takemousemotion(int32_t *dx, int32_t *dy) {
     *dx = mousedx;

@@ -1,9 +1,33 @@
 // What the files of the platform layer share among themselves.
 #pragma once
+#include <cstdint>
 
-bool automationheadless();  // TESSEL_HEADLESS=1 (also the default while it is the only back end)
+bool automationheadless();  // TESSEL_HEADLESS=1
 bool automationfastclock(); // TESSEL_FASTCLOCK=1: 3 clock units per pump pass
 // Loads TESSEL_SCRIPT once; later calls do nothing.
 void loadautomationscript();
 // Forgets the current mode and clears the palette store.
 void resetvideostate();
+
+// A display and input back end. The frame always lives in memory (the
+// engine draws there); a back end only shows it and delivers input.
+// The headless back end is the empty one: it shows nothing and has no devices.
+struct PlatformBackend {
+    const char *name;
+    int (*start)();                                 // 0, or -1 when unusable
+    void (*stop)();
+    // Window messages and devices: presses and releases through keyevent,
+    // close requests into quitrequested.
+    void (*poll)();
+    // A window or screen of this size: 0, or -1.
+    int (*openmode)(int32_t width, int32_t height, int32_t fullscreen);
+    // The frame, width x height pixels rows pitch apart, with the palette
+    // store (red, green, blue, flags per entry).
+    void (*present)(const uint8_t *frame, int32_t width, int32_t height, int32_t pitch, const uint8_t *palette);
+    void (*palettechanged)(int32_t first, int32_t count);
+    void (*settitle)(const char *title);
+};
+// A windowed back end defines this; without one, or with TESSEL_HEADLESS=1,
+// the headless back end runs.
+extern const PlatformBackend windowedbackend __attribute__((weak));
+const PlatformBackend &platformbackend();

@@ -37,6 +37,7 @@ int32_t pitchfor(int32_t width, int32_t fullscreen) { return fullscreen ? (width
 
 int openvideomode(int32_t width, int32_t height, int32_t fullscreen) {
     if (width == modewidth && height == modeheight && fullscreen == modefullscreen) return 0;
+    if (platformbackend().openmode(width, height, fullscreen) < 0) return 1;
     int32_t pitch = pitchfor(width, fullscreen);
     framebuffer.assign(size_t(pitch) * size_t(height), 0);
     modewidth = width;
@@ -117,6 +118,9 @@ int switchvideomode(int32_t width, int32_t height, int32_t fullscreen) {
     acquireinput(0);
     startupprint("Setting video mode %dx%d (%s)\n", width, height, fullscreen ? "fullscreen" : "windowed");
     if (openvideomode(width, height, fullscreen)) return -1;
+    char title[APPTITLESIZE + 64];
+    std::snprintf(title, sizeof title, "%s (%dx%d %s)", apptitle, width, height, fullscreen ? "fullscreen" : "windowed");
+    platformbackend().settitle(title);
     acquireinput(1);
     modechanged = 1;
     return 0;
@@ -159,6 +163,7 @@ void showframe() {
     int32_t pitch = pitchfor(modewidth, modefullscreen);
     for (int32_t y = 0; y < modeheight; y++)
         std::memcpy(&shown[size_t(y) * size_t(modewidth)], &framebuffer[size_t(y) * size_t(pitch)], size_t(modewidth));
+    platformbackend().present(framebuffer.data(), modewidth, modeheight, pitch, palettestore);
 }
 
 const uint8_t *shownframe(int32_t *width, int32_t *height, int32_t *pitch) {
@@ -179,6 +184,7 @@ int applypalette(int32_t first, int32_t count, const uint8_t *entries) {
         e[2] = uint8_t(in[0] * 4);
         e[3] = 5;
     }
+    platformbackend().palettechanged(first, count);
     return 0;
 }
 
