@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include "console.h"
 #include "platform.h"
 #include "platforminternal.h"
 
@@ -49,7 +50,7 @@ int openvideomode(int32_t width, int32_t height, int32_t fullscreen) {
     framebase = nullptr;
     lockcount = 0;
     modechanged = 1;
-    // The console fits itself to the new screen once it offers that call.
+    OSD_FitScreen(width, height);
     return 0;
 }
 

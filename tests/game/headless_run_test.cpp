@@ -2,6 +2,7 @@
 // automated check runs it: the same script gives the same state log.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,9 +55,9 @@ struct HeadlessRun : ::testing::Test {
         ASSERT_EQ(writeboard(path.c_str(), 512, 512, 0, 0, 0), 0);
     }
 
-    int run(const std::string &board, const std::string &log) {
-        std::string command = "cd '" + dir.string() +
-                              "' && TESSEL_HEADLESS=1 TESSEL_FASTCLOCK=1 TESSEL_SCRIPT=script.txt TESSEL_STATELOG=" + log +
+    int run(const std::string &board, const std::string &log, const std::string &env = "") {
+        std::string command = "cd '" + dir.string() + "' && " + env +
+                              " TESSEL_HEADLESS=1 TESSEL_FASTCLOCK=1 TESSEL_SCRIPT=script.txt TESSEL_STATELOG=" + log +
                               " timeout 60 '" TESSEL_BUILD_DIR "/quillmoor' " + board + " 2>stderr.txt";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -87,6 +88,9 @@ TEST_F(HeadlessRun, MissingBoardEndsWithZero) {
     EXPECT_EQ(run("nosuchboard", "c.log"), 0);
     EXPECT_NE(readfile(dir / "stderr.txt").find("Board not found"), std::string::npos);
     EXPECT_EQ(readfile(dir / "c.log"), "");
+    EXPECT_FALSE(fs::exists(dir / "stdout.txt"));
+    EXPECT_EQ(run("nosuchboard", "c.log", "TESSEL_LOGSTDOUT=true"), 0);
+    EXPECT_NE(readfile(dir / "stdout.txt").find("Board not found"), std::string::npos);
 }
 
 }  // namespace
