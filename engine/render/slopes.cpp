@@ -1,0 +1,158 @@
+// Sloped floors and ceilings: vertical columns whose texture position is
+// linear in the reciprocal of depth, with a cache of shade rows indexed by
+// screen row plus a per-column offset.
+#include "fixed.h"
+#include "geometry.h"
+#include "inner.h"
+#include "render.h"
+#include "tables.h"
+#include "tiles.h"
+
+namespace {
+
+inline uint32_t u32(int32_t v) { return uint32_t(v); }
+inline int32_t neg(int32_t v) { return int32_t(0u - u32(v)); }
+inline int32_t add(int32_t a, int32_t b) { return int32_t(u32(a) + u32(b)); }
+inline int32_t sub(int32_t a, int32_t b) { return int32_t(u32(a) - u32(b)); }
+inline int32_t mul(int32_t a, int32_t b) { return int32_t(u32(a) * u32(b)); }
+inline int32_t shiftby(int32_t v, int32_t n) {
+    if (n >= 32 || n <= -32) return n > 0 ? 0 : v >> 31;
+    return n >= 0 ? int32_t(u32(v) << n) : v >> -n;
+}
+
+const uint8_t *slopeshade[SLOPESHADESIZE];
+
+} // namespace
+
+void drawslopedsurface(int32_t x1, int32_t x2, int sector, int which) {
+    if (x1 < 0) x1 = 0;
+    if (x2 > viewwidth - 1) x2 = viewwidth - 1;
+    if (x1 > x2) return;
+    const Sector &sec = sectors[sector];
+    if (which ? eyez >= floorzat(sector, eyex, eyey) : eyez <= ceilingzat(sector, eyex, eyey)) return;
+    const int fw = sec.firstwall;
+    if (fw < 0 || fw >= wallcount || walls[fw].loopnext < 0 || walls[fw].loopnext >= wallcount) return;
+    const int32_t flags = which ? sec.floorflags : sec.ceilflags;
+    const int32_t tile = surfacetile(which ? sec.floortile : sec.ceiltile);
+    if (tile < 0) return;
+    const int32_t xbits = tilesizelog[tile] & 15, ybits = (tilesizelog[tile] >> 4) & 15;
+    if (xbits < 1 || ybits < 1 || (1 << xbits) > tilewidth[tile] || (1 << ybits) > tileheight[tile]) return;
+    // A missing remap table falls back to the default one, never to nothing.
+    const uint8_t *table = shadetable(which ? sec.floorremap : sec.ceilremap);
+    if (!table) return;
+    surftile = int16_t(tile);
+    surfflags = flags;
+    surfshade = which ? sec.floordark : sec.ceildark;
+    const int32_t h = which ? sec.floorheight : sec.ceilheight;
+    const int32_t f = which ? sec.floorslope : sec.ceilslope;
+    const Wall &w = walls[fw], &w2 = walls[w.loopnext];
+    const int32_t fx = w.startx, fy = w.starty;
+    const int32_t fdx = sub(w2.startx, fx), fdy = sub(w2.starty, fy);
+    const uint64_t lensq = uint64_t(int64_t(fdx) * fdx + int64_t(fdy) * fdy);
+    const int32_t lenrecip = fastrecip(fastsqrt(lensq > UINT32_MAX ? UINT32_MAX : uint32_t(lensq)));
+    const int32_t t = fixmul21(f, lenrecip);
+
+    int32_t cxs = neg(fixmul19(eyesin, viewwidthrecip));
+    int32_t cys = fixmul19(eyecos, viewwidthrecip);
+    int32_t su = int32_t(u32(eyex) << 8);
+    int32_t sv = neg(int32_t(u32(eyey) << 8));
+    const int32_t j = mul(x1 - viewhalfwidth, viewwidthrecip);
+    int32_t cx = sub(fixmul16(int32_t(u32(eyecos) << 4), viewspreadrecip), fixmul27(eyesin, j));
+    int32_t cy = add(fixmul16(int32_t(u32(eyesin) << 4), viewspreadrecip), fixmul27(eyecos, j));
+    const int32_t zd = int32_t(u32(rowscalerecip) << 9);
+    const int32_t ft = mul(fdx, t), gt = mul(fdy, t);
+    int32_t slopez = sub(fixmul10(1 - horizonrow, zd), fixmuladd17(ft, cy, neg(gt), cx));
+    const int32_t slopezstep = neg(fixmuladd25(ft, cys, neg(gt), cxs));
+
+    if (flags & 0x40) {
+        const int32_t a = fixmul14(fdx, lenrecip), b = fixmul14(fdy, lenrecip);
+        const int32_t g = fastsqrt(uint32_t(f * f) + 16777216u);
+        auto turn = [&](int32_t &x, int32_t &y) {
+            const int32_t nx = fixmuladd16(x, a, y, b);
+            y = fixmul12(fixmuladd16(neg(y), a, x, b), g);
+            x = nx;
+        };
+        turn(cxs, cys);
+        turn(cx, cy);
+        const int32_t ex = int32_t(u32(sub(eyex, fx)) << 8), ey = int32_t(u32(sub(eyey, fy)) << 8);
+        su = fixmuladd16(ex, a, ey, b);
+        sv = fixmul12(fixmuladd16(ey, a, neg(ex), b), g);
+    }
+    if (flags & 0x04) {
+        const int32_t nxs = neg(cys), nys = neg(cxs);
+        cxs = nxs; cys = nys;
+        const int32_t o = su; su = sv; sv = o;
+        const int32_t nx = neg(cy), ny = neg(cx);
+        cx = nx; cy = ny;
+    }
+    if (flags & 0x10) { su = neg(su); cx = neg(cx); cxs = neg(cxs); }
+    if (flags & 0x20) { sv = neg(sv); cy = neg(cy); cys = neg(cys); }
+    const int32_t e = add(fixmuladd9(ft, sub(eyey, fy), neg(gt), sub(eyex, fx)), int32_t(u32(sub(h, eyez)) << 8));
+    cx = fixmul20(cx, e);
+    cxs = fixmul28(cxs, e);
+    cy = fixmul20(cy, neg(e));
+    cys = fixmul28(cys, neg(e));
+    const int32_t big = (flags & 0x08) ? 1 : 0;
+    const int32_t xs = 8 + big - xbits, ys = 8 + big - ybits;
+    su = shiftby(su, xs + 12); cx = shiftby(cx, xs); cxs = shiftby(cxs, xs);
+    sv = shiftby(sv, ys + 12); cy = shiftby(cy, ys); cys = shiftby(cys, ys);
+    su = add(su, int32_t(u32(which ? sec.floorpanx : sec.ceilpanx) << 24));
+    sv = add(sv, int32_t(u32(which ? sec.floorpany : sec.ceilpany) << 24));
+
+    drawparama = neg(zd >> 13);
+    surfmurk = sec.murk ? fixmul4(murkwall, (sec.murk + 16) & 255) : murkwall;
+    surfmurk = fixmul16(fixmul19(surfmurk, e), rowscalerecip);
+    slopesetup(xbits + 256 * ybits, tilepixels[tile], -rowoffset[1]);
+
+    const int32_t k = fixmul16(slopezstep, rowscale);
+    const int32_t restart = k < 1 ? (16380 - viewheight) << 15 : 131072;
+    int32_t o = restart;
+    const int32_t zrow = zd >> 16;
+    int32_t zl = 0, zh = 0, up = 0, down = 0;
+    bool started = false;
+    auto shaderow = [&](int32_t z) {
+        return table + shadelevel(fixmul24(fastrecip(z), surfmurk), surfshade) * 256;
+    };
+    for (int32_t x = x1; x <= x2; x++) {
+        int32_t top, bottom;
+        if (which) {
+            top = floorline[x] > coltop[x] ? floorline[x] : coltop[x];
+            bottom = colbottom[x] - 1;
+        } else {
+            top = coltop[x];
+            bottom = (ceilline[x] < colbottom[x] ? ceilline[x] : colbottom[x]) - 1;
+        }
+        if (top < 0) top = 0;
+        if (bottom > viewheight - 1) bottom = viewheight - 1;
+        int32_t off = o >> 15;
+        // The cache index of every row drawn must lie in the cache: when the
+        // offset has run it out, the cache starts afresh at this column.
+        const bool outside = top + off < 0 || bottom + off >= SLOPESHADESIZE;
+        if (!started || (bottom >= top && outside)) {
+            if (outside) {
+                o = restart;
+                off = o >> 15;
+            }
+            const int32_t d = top;
+            zl = add(add(fixmul16(d, zd), slopez >> 6), zd < 1 ? neg(zrow) : zrow);
+            zh = add(zl, zrow);
+            up = d + off;
+            down = d + 1 + off;
+            started = true;
+        }
+        if (bottom >= top) {
+            for (; up >= top + off; up--, zl = sub(zl, zrow)) slopeshade[up] = shaderow(zl);
+            for (; down <= bottom + off; down++, zh = add(zh, zrow)) slopeshade[down] = shaderow(zh);
+            slopeustep = cx >> 10;
+            slopevstep = cy >> 10;
+            drawparamc = add(fixmul16(bottom, zd), slopez >> 6);
+            drawslopecolumn(viewbase + rowoffset[bottom] + x, fastrecip(drawparamc >> 3), &slopeshade[bottom + off],
+                            bottom - top + 1, u32(su), u32(sv));
+        }
+        if ((x & 15) == 0) rendertimerhook();
+        cx = add(cx, cxs);
+        cy = add(cy, cys);
+        slopez = add(slopez, slopezstep);
+        o = add(o, k);
+    }
+}
