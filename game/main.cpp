@@ -9,6 +9,7 @@
 #include "engine.h"
 #include "game.h"
 #include "platform.h"
+#include "render.h"
 #include "resource.h"
 #include "sound.h"
 #include "tables.h"
@@ -147,7 +148,8 @@ int app_main(int argc, char **argv) {
 
     startnetwork(command.netfile);
 
-    // The parallax sky (two tiles around a full turn) is set here once the renderer has landed.
+    skytilebits = 1;  // two sky tiles around a full turn
+    skytileoffset[0] = skytileoffset[1] = 0;
     startsound(cfgsound, cfgmusic, configsamplerate(), cfgtransportspare);
     openmusic("neatsong.ogg");
     playmusic();

@@ -9,13 +9,6 @@
 #include "platform.h"
 #include "world.h"
 
-// ---- Transport: the player chain (until the transport lands) ----
-#if !__has_include("net.h")
-uint8_t networkactive = 0;
-int32_t netport = 19014;
-int16_t firstplayer = 0, nextplayer[MAXPLAYERS] = {-1}, playercount = 1, myplayer = 0;
-#endif
-
 // ---- Board preparation ----
 
 // Reads the board and resets what a fresh board resets in this module.

@@ -7,14 +7,7 @@
 
 // The player chain (firstplayer, nextplayer, playercount, myplayer) and
 // MAXPLAYERS belong to the transport.
-#if __has_include("net.h")
 #include "net.h"
-#else
-constexpr int MAXPLAYERS = 16;
-extern uint8_t networkactive;
-extern int32_t netport;
-extern int16_t firstplayer, nextplayer[MAXPLAYERS], playercount, myplayer;
-#endif
 constexpr int INPUTQUEUESIZE = 256;   // ticks; at most 255 may wait
 constexpr int RECORDLIMIT = 16384;    // ticks of the recording
 constexpr int RECORDPLAYERS = 2;      // players kept per recorded tick
