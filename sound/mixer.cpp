@@ -19,18 +19,17 @@ bool mixvoice(MixerVoice &v, int32_t *acc, int32_t frames) {
     const uint64_t loopend = uint64_t(s.loopstart + s.looplength) << 32;
     const uint64_t looplength = uint64_t(s.looplength) << 32;
     for (int32_t i = 0; i < frames; i++) {
-        if (loops) {
-            while (v.position >= loopend) v.position -= looplength;
-        } else if (v.position >= end) {
-            return false;
-        }
+        if (v.position >= end) return false;  // a one-shot wave ran out
         // Half scale per voice leaves headroom for a second sound or the music.
         int32_t value = (int32_t(s.data[v.position >> 32]) - 128) * v.volume >> 1;
         acc[2 * i] += value;
         acc[2 * i + 1] += value;
         v.position += v.step;
+        // Wrapped at once, so the position reported is always inside the loop.
+        if (loops)
+            while (v.position >= loopend) v.position -= looplength;
     }
-    return loops || v.position < end;
+    return v.position < end;
 }
 
 }  // namespace

@@ -78,7 +78,13 @@ bool readwholefile(const char *name, int32_t limit, std::vector<uint8_t> &out) {
     bool ok = size >= 0 && size <= limit && soundfileseek(h, 0, 0) == 0;
     if (ok) {
         out.assign(size_t(size), 0);
-        ok = soundfileread(out.data(), size, h) == size;
+        int32_t have = 0;
+        while (have < size) {
+            int32_t got = soundfileread(out.data() + have, size - have, h);
+            if (got <= 0) break;
+            have += got;
+        }
+        ok = have == size;
     }
     soundfileclose(h);
     if (!ok) out.clear();

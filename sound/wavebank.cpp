@@ -16,6 +16,7 @@ bool parsewavebank(const uint8_t *bytes, size_t size, WaveBank &bank, const char
     if (format != 0) return false;  // another format: refused without a word
     if (!in.s32(count)) { *reason = "too short for its header"; return false; }
     if (count < 0 || count > MAXWAVES) { *reason = "wave count out of range"; return false; }
+    if (in.remaining() / 32 < size_t(count)) { *reason = "wave table cut short"; return false; }
     int32_t lengths[MAXWAVES];
     for (int32_t i = 0; i < count; i++) {
         int32_t length, loopstart, looplength, reserved;
