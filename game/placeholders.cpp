@@ -82,21 +82,6 @@ void showstatus(int) {}
 // The engine calls the timer hook from inside its drawing; so does this.
 void composeframe(int, int32_t) { gametimerhook(); }
 
-// ---- Game network protocol (single machine) ----
-
-void gametimerhook() {
-    if (!readytosend || int64_t(engineclock) < int64_t(sendclock) + TICKCLOCK) return;
-    sendclock = int32_t(uint32_t(sendclock) + uint32_t(TICKCLOCK));
-    receivemessages();
-    readcontrols();
-    if (myplayer >= 0 && myplayer < MAXPLAYERS) latestinput[myplayer] = localinput;
-    queueinputs();
-}
-
-void receivemessages() {}
-int syncplayersatstart() { return 0; }
-void handovermaster() {}
-
 // ---- Saved games ----
 
 int storegame() { return -1; }
