@@ -13,6 +13,8 @@ inline int32_t mul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t
 inline int32_t neg(int32_t a) { return int32_t(0u - uint32_t(a)); }
 inline int32_t shl(int32_t a, int n) { return int32_t(uint32_t(a) << n); }
 inline int64_t abs64(int64_t a) { return a < 0 ? -a : a; }
+// Exact square of a 32-bit value; sums of two never overflow.
+inline uint64_t squared(int32_t a) { uint64_t m = uint64_t(abs64(a)); return m * m; }
 
 // Counts clamped to the arrays, whatever a damaged board claims.
 inline int sectorsinuse() { return sectorcount < 0 ? 0 : sectorcount > SECTORLIMIT ? SECTORLIMIT : sectorcount; }
@@ -77,6 +79,12 @@ template <typename F> void forsprites(int s, F &&visit) {
         visit(i);
         i = next;
     }
+}
+
+// Whether a ray passing the sprite's centre at offset (px, py) misses its
+// picture, which counts as a disc of the picture's width.
+inline bool passesbeside(const Sprite &sp, int32_t px, int32_t py) {
+    return squared(px) + squared(py) > squared(tilefacts(sp.tile).width * sp.stretchx) >> 7;
 }
 
 // Vertical extent of a sprite's picture: bottom and height (z grows down).

@@ -74,9 +74,7 @@ bool facingspritehit(const Ray &r, const Sprite &sp, int32_t &cx, int32_t &cy, i
     SpriteSpan span = spritespan(sp);
     if (int64_t(iz) < int64_t(span.bottom) - span.height || iz > span.bottom) return false;
     int32_t u = sub(mul(r.vx, ry), mul(r.vy, rx));
-    int64_t px = muldiv(r.vx, u, b), py = muldiv(r.vy, u, b);
-    int64_t width = int64_t(tilefacts(sp.tile).width) * sp.stretchx;
-    if (px * px + py * py > (width * width) >> 7) return false;
+    if (passesbeside(sp, muldiv(r.vx, u, b), muldiv(r.vy, u, b))) return false;
     cx = add(r.x, muldiv(r.vx, t, b));
     cy = add(r.y, muldiv(r.vy, t, b));
     cz = iz;

@@ -64,9 +64,7 @@ int findnearesttagged(int32_t x, int32_t y, int32_t z, int sector, int32_t angle
             SpriteSpan span = spritespan(sp);
             if (int64_t(z) < int64_t(span.bottom) - span.height || z > span.bottom) return;
             int32_t u = sub(mul(vx, ry), mul(vy, rx));
-            int64_t px = muldiv(vx, u, b), py = muldiv(vy, u, b);
-            int64_t width = int64_t(tilefacts(sp.tile).width) * sp.stretchx;
-            if (px * px + py * py > (width * width) >> 7) return;
+            if (passesbeside(sp, muldiv(vx, u, b), muldiv(vy, u, b))) return;
             int32_t hx = add(x, muldiv(vx, t, b)), hy = add(y, muldiv(vy, t, b));
             if (abs64(int64_t(hx) - x) + abs64(int64_t(hy) - y) >= abs64(int64_t(ex) - x) + abs64(int64_t(ey) - y))
                 return;
