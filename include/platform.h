@@ -78,8 +78,18 @@ using KeyHook = void (*)(int code, int pressed);
 using MouseHook = void (*)(int event, int state);
 void setkeyhook(KeyHook hook);
 void setmousehook(MouseHook hook);
-// A press or release reaching the game: sets keydown and queues presses.
+// For the back ends. A press or release from the keyboard: offered to the
+// console first, then keydown, the key queue and the key hook; it also
+// tracks the key to repeat. Scan code 197 is never taken from the keyboard.
 void keyevent(int code, int pressed);
+void pausekeyevent();    // the Pause key, delivered as scan code 89
+// A held key repeats after 250 ms, then every 30 ms; once per poll.
+void runkeyrepeat();
+// One batch of mouse events: motion holds the batch's last value per axis.
+void beginmousebatch();
+void mouseaxisevent(int axis, int32_t value);  // 0 x, 1 y
+void mousebuttonevent(int button, int down);   // 0..3
+void mousewheelevent(int32_t value);           // > 0 away from the user, < 0 towards
 
 // ---- Clock ------------------------------------------------------------
 

@@ -27,7 +27,7 @@ void headlesspresent(const uint8_t *, int32_t, int32_t, int32_t, const uint8_t *
 void headlesspalette(int32_t, int32_t) {}
 void headlesstitle(const char *) {}
 const PlatformBackend headlessbackend = {"headless", headlessstart, headlessstop, headlesspoll,
-                                         headlessopenmode, headlesspresent, headlesspalette, headlesstitle};
+                                         headlessopenmode, headlesspresent, headlesspalette, headlesstitle, false};
 const PlatformBackend *backend = &headlessbackend;
 char fixedfirstargument[] = "tesselapp";
 

@@ -12,6 +12,7 @@ int16_t mousedx, mousedy;
 uint16_t mousebuttons;
 
 namespace {
+uint32_t repeatkey = 0;      // scan code; the top bit once the first repeat happened
 bool inputstarted = false;
 bool mouseison = false;
 bool mousecaptured = false;
@@ -24,21 +25,103 @@ void clearinputstate() {
     std::memset(keydown, 0, sizeof keydown);
     std::memset(keyqueue, 0, sizeof keyqueue);
     keyqueuehead = keyqueuetail = 0;
+    repeatkey = 0;
 }
 }  // namespace
 
-void keyevent(int code, int pressed) {
-    if (code < 0 || code > 255) return;
-    // The console sees every key first; 0 means it took the key.
-    if (OSD_KeyEvent(code, pressed ? 1 : 0) == 0) return;
-    keydown[code] = pressed ? 1 : 0;
-    if (pressed) {
-        // A reader more than 32 presses behind loses the oldest ones.
-        keyqueue[keyqueuehead] = uint8_t(code);
-        keyqueue[(keyqueuehead + 1) % KEYQUEUESIZE] = 1;
-        keyqueuehead = uint8_t((keyqueuehead + 2) % KEYQUEUESIZE);
+namespace {
+
+constexpr int PAUSEKEY = 89, RAWPAUSEKEY = 197;
+constexpr uint32_t FIRSTREPEATED = 0x80000000u;
+constexpr int32_t WHEELPASSES = 16;
+
+uint32_t repeattime = 0;     // millisecond-in-second of the last press or repeat
+int16_t wheeldowntimer = 0, wheeluptimer = 0;
+
+uint32_t millisecondnow() { return millisecondclock() / 4294967u; }
+
+void queuepress(int code) {
+    // A reader more than 32 presses behind loses the oldest ones.
+    keyqueue[keyqueuehead] = uint8_t(code);
+    keyqueue[(keyqueuehead + 1) % KEYQUEUESIZE] = 1;
+    keyqueuehead = uint8_t((keyqueuehead + 2) % KEYQUEUESIZE);
+}
+
+void stepwheeltimer(int16_t &timer, int event, uint16_t bit) {
+    if (timer <= 0) return;
+    if (timer < WHEELPASSES) {
+        timer++;
+        return;
     }
-    if (keyhook) keyhook(code, pressed ? 1 : 0);
+    if (mousehook) mousehook(event, 0);
+    timer = 0;
+    mousebuttons = uint16_t(mousebuttons & ~bit);
+}
+
+}  // namespace
+
+void keyevent(int code, int pressed) {
+    if (code < 0 || code > 255 || code == RAWPAUSEKEY) return;
+    // The console sees every key first; 0 means it took the key.
+    if (OSD_KeyEvent(code, pressed ? 1 : 0) != 0) {
+        keydown[code] = pressed ? 1 : 0;
+        if (pressed) queuepress(code);
+        if (keyhook) keyhook(code, pressed ? 1 : 0);
+    }
+    if (!pressed && (repeatkey & ~FIRSTREPEATED) == uint32_t(code)) repeatkey = 0;
+    if (pressed) {
+        repeatkey = uint32_t(code);
+        repeattime = millisecondnow();
+    }
+}
+
+// The window system delivers Pause only as a release; it reaches the game as a press.
+void pausekeyevent() {
+    keydown[PAUSEKEY] = 1;
+    queuepress(PAUSEKEY);
+    if (keyhook) keyhook(PAUSEKEY, 1);
+}
+
+void runkeyrepeat() {
+    if (!repeatkey) return;
+    uint32_t now = millisecondnow();
+    uint32_t elapsed = (now + 1000 - repeattime) % 1000;
+    bool first = !(repeatkey & FIRSTREPEATED);
+    if (elapsed < (first ? 250u : 30u)) return;
+    repeatkey |= FIRSTREPEATED;
+    int code = int(repeatkey & 255);
+    if (OSD_KeyEvent(code, 1) != 0) {
+        keydown[code] = 1;
+        queuepress(code);
+    }
+    repeattime = now;
+}
+
+void beginmousebatch() { mousedx = mousedy = 0; }
+
+void mouseaxisevent(int axis, int32_t value) {
+    int16_t v = int16_t(value < INT16_MIN ? INT16_MIN : (value > INT16_MAX ? INT16_MAX : value));
+    if (axis == 0) mousedx = v;
+    else mousedy = v;
+}
+
+void mousebuttonevent(int button, int down) {
+    if (button < 0 || button > 3) return;
+    if (down) mousebuttons = uint16_t(mousebuttons | (1u << button));
+    else mousebuttons = uint16_t(mousebuttons & ~(1u << button));
+    if (mousehook) mousehook(button + 1, down ? 1 : 0);
+}
+
+void mousewheelevent(int32_t value) {
+    if (value > 0) {
+        mousebuttons = uint16_t(mousebuttons | 32);
+        wheeluptimer = 1;
+        if (mousehook) mousehook(6, 1);
+    } else if (value < 0) {
+        mousebuttons = uint16_t(mousebuttons | 16);
+        wheeldowntimer = 1;
+        if (mousehook) mousehook(5, 1);
+    }
 }
 
 int startinput() {
@@ -85,7 +168,13 @@ void acquireinput(int) {
 }
 
 // Scripted keys arrive per control sample instead (scriptbeforesample).
-void pollinput() { platformbackend().poll(); }
+void pollinput() {
+    stepwheeltimer(wheeldowntimer, 5, 16);
+    stepwheeltimer(wheeluptimer, 6, 32);
+    const PlatformBackend &backend = platformbackend();
+    backend.poll();
+    if (backend.repeatskeys) runkeyrepeat();
+}
 
 void takemousemotion(int32_t *dx, int32_t *dy) {
     *dx = mousedx;

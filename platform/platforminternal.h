@@ -26,6 +26,7 @@ struct PlatformBackend {
     void (*present)(const uint8_t *frame, int32_t width, int32_t height, int32_t pitch, const uint8_t *palette);
     void (*palettechanged)(int32_t first, int32_t count);
     void (*settitle)(const char *title);
+    bool repeatskeys;  // held keys repeat (runkeyrepeat after every poll)
 };
 // A windowed back end defines this; without one, or with TESSEL_HEADLESS=1,
 // the headless back end runs.

@@ -164,3 +164,55 @@ TEST(Keys, QueueHoldsPressesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t fakemicroseconds = 0;
+uint64_t readfakemicroseconds() { return fakemicroseconds; }
+
+TEST(Keys, HeldKeyRepeatsAfter250ThenEvery30) {
+    settimersource(readfakemicroseconds, 1000000);
+    startinput();
+    fakemicroseconds = 5000000;
+    keyevent(30, 1);
+    const struct { int ms; int presses; } polls[] = {
+        {100, 1}, {249, 1}, {250, 2}, {279, 2}, {280, 3}, {400, 4}, {900, 5}, {920, 5}, {1100, 6}};
+    for (const auto &p : polls) {
+        fakemicroseconds = 5000000 + uint64_t(p.ms) * 1000;
+        runkeyrepeat();
+        EXPECT_EQ(keyqueuehead / 2, p.presses) << p.ms;
+    }
+    keyevent(30, 0);
+    fakemicroseconds += 500000;
+    runkeyrepeat();
+    EXPECT_EQ(keyqueuehead / 2, 6);
+    EXPECT_EQ(keydown[30], 0);
+    stopinput();
+    settimersource(nullptr, 0);
+}
+
+TEST(Mouse, LastMotionOfBatchAndWheelPulse) {
+    startinput();
+    beginmousebatch();
+    mouseaxisevent(0, 5);
+    mouseaxisevent(0, 3);
+    mouseaxisevent(1, -99999);
+    int32_t dx, dy, buttons;
+    takemousemotion(&dx, &dy);
+    EXPECT_EQ(dx, 3);
+    EXPECT_EQ(dy, INT16_MIN);
+    takemousemotion(&dx, &dy);
+    EXPECT_EQ(dx, 0);
+    mousebuttonevent(1, 1);
+    mousewheelevent(1);
+    for (int pass = 0; pass < 16; pass++) {
+        takemousebuttons(&buttons);
+        EXPECT_EQ(buttons, 2 | 32) << pass;
+        pollinput();
+    }
+    takemousebuttons(&buttons);
+    EXPECT_EQ(buttons, 2);
+    stopinput();
+}
+
+}  // namespace
