@@ -31,7 +31,7 @@ void exerciseall(bool listsintact)
             int32_t mx = x, my = 500;
             int16_t s = start;
             movewithclipping(&mx, &my, 0, &s, 900 << 14, 300 << 14, 128, 1024, 1024, 65537);
-            if (start >= 0 && start < 2) EXPECT_LT(s, SECTORLIMIT);  // a sector or -1
+            if (start >= 0 && start < 2) { EXPECT_LT(s, SECTORLIMIT); }  // a sector or -1
             s = start;
             pushclear(&mx, &my, 0, &s, 128, 1024, 1024, 65537);
             int32_t c, ch, f, fh;
