@@ -68,6 +68,9 @@ TEST_F(Tiles, DirectoriesOfConsecutiveFiles) {
 }
 
 TEST_F(Tiles, NoTileFileAtAll) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loadpics("t.art", 65536), -1);  // no room for the file number
+    testing::internal::GetCapturedStdout();
     ASSERT_EQ(loadpics("tiles000.art", 65536), 0);
     EXPECT_EQ(tilefilecount, 0);
     EXPECT_EQ(tilewidth[0], 0);
