@@ -137,7 +137,8 @@ void showvariable(const ConsoleSymbol *s) {
     if (s->minargs == OSD_STRING) {
         const char *text = static_cast<const char *>(s->storage);
         // A string that filled its storage without a terminator is shown cut.
-        OSD_Write("%s[%d] = \"%.*s\"\n", s->name, s->extra, int(strnlen(text, size_t(s->extra))), text);
+        size_t shown = s->extra > 0 ? strnlen(text, size_t(s->extra)) : 0;
+        OSD_Write("%s[%d] = \"%.*s\"\n", s->name, s->extra, int(shown), text);
     } else if (s->extra) {
         int32_t v;
         std::memcpy(&v, s->storage, sizeof v);

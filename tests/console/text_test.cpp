@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "tables.h"
 #include "text.h"
+#include "console.h"
 
 namespace {
 
@@ -72,6 +73,31 @@ TEST_F(TextTest, TextOffTheFrameAndHighCodesStayInBounds) {
     EXPECT_EQ(at(316, 196), 31);
     EXPECT_EQ(at(0, 100), 0);   // an empty cell for a code past the font
     EXPECT_EQ(at(16, 100), 7);  // and nothing after the text
+}
+
+}  // namespace
+
+namespace {
+
+// The console's own drawing: the prompt in the 8 x 8 font at its cell.
+TEST(ConsoleDrawing, TheDefaultRoutinesDrawThePromptAndLinesIntoTheFrame) {
+    ASSERT_EQ(switchvideomode(320, 200, 0), 0);
+    OSD_Reset();
+    OSD_FitScreen(320, 200);  // 39 columns, row limit 23
+    std::memset(bigfont, 0, sizeof bigfont);
+    bigfont[8 * '>'] = 0x80;
+    bigfont[8 * 'Z'] = 0x01;
+    OSD_Write("Z\n");
+    OSD_KeyEvent(69, 1);
+    lockframe();
+    for (int32_t y = 0; y < 200; y++) std::memset(framebase + y * rowpitch, 7, 320);
+    OSD_Render();
+    const int32_t promptrow = 8 * 20 + 4;
+    EXPECT_EQ(framebase[promptrow * rowpitch + 8 * 2 + 4], 255);  // no palette loaded: entry 255
+    EXPECT_EQ(framebase[(8 * 18 + 4) * rowpitch + 4 + 7], 255);  // "Z" one row above the empty newest line
+    EXPECT_EQ(framebase[(8 * 19 + 4) * rowpitch + 4 + 7], 7);
+    unlockframe();
+    OSD_KeyEvent(69, 1);
 }
 
 }  // namespace
