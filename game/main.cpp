@@ -106,7 +106,8 @@ void startnetwork(const char *netfilename) {
     starttransport(networkwanted);
     if (!netfileopen) return;
     if (readnetplayers(&netfile, addplayerhost, &myplayer) < 0) networkwanted = 0;
-    if (!networkwanted || awaitplayers() != 0) {
+    // A transport that could not start its sockets is not a network game either.
+    if (!networkwanted || !networkactive || awaitplayers() != 0) {
         starttransport(0);
         networkwanted = 0;
     }

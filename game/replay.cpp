@@ -24,6 +24,9 @@ void replayrecording() {
                 engineclock = 0;
                 position = 0;
             }
+            // A replayed tick stands in for a control sample, so a script
+            // can still end the run.
+            scriptbeforesample();
             int k = 0;
             forplayers([&](int p) {
                 if (k < RECORDPLAYERS) latestinput[p] = recording[position][k++];

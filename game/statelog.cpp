@@ -29,8 +29,12 @@ struct Hash {
 
 }  // namespace
 
+// A module that registers again (say, on every board) keeps its first place.
 void registerstateblock(const void *data, size_t size) {
-    if (data && size) blocks.push_back({data, size});
+    if (!data || !size) return;
+    for (const StateBlock &b : blocks)
+        if (b.data == data && b.size == size) return;
+    blocks.push_back({data, size});
 }
 
 void setplayerlogwriter(PlayerLogWriter writer) { playerwriter = writer; }

@@ -105,7 +105,8 @@ TimerCallback settimercallback(TimerCallback callback);
 // ---- Automation (TESSEL_HEADLESS, TESSEL_FASTCLOCK, TESSEL_SCRIPT) ------
 
 // The controls are about to be sampled: applies the scripted key changes
-// for this sample. readcontrols calls it once per PlayerInput it makes.
+// for this sample. readcontrols calls it once per PlayerInput it makes;
+// the replay of the recording once per replayed tick.
 void scriptbeforesample();
 // A capture of the next presented frame was asked for; the capture code
 // takes the request with takecapturerequest after showframe.

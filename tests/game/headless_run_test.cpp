@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include "world.h"
 
 namespace {
@@ -82,6 +83,24 @@ TEST_F(HeadlessRun, SameScriptSameLogAndExitOnQuit) {
     EXPECT_EQ(first.rfind("1 3 ", 0), 0u) << first;
     EXPECT_EQ(last.rfind("19 57 ", 0), 0u) << last;
     EXPECT_NE(readfile(dir / "stderr.txt").find("line 5"), std::string::npos);
+}
+
+std::vector<std::string> hashes(const std::string &log) {
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    std::string tick, clock, hash;
+    while (lines >> tick >> clock >> hash) out.push_back(clock + " " + hash);
+    return out;
+}
+
+TEST_F(HeadlessRun, ReplayRestartsTheBoardEachTime) {
+    // Shift+Shift+R after three ticks; every replayed tick counts as a sample.
+    std::ofstream(dir / "script.txt") << "1 down 200\n2 up 200\n4 down 42\n4 down 54\n4 down 19\n13 quit\n";
+    ASSERT_EQ(run("tiny", "r.log"), 0);
+    auto lines = hashes(readfile(dir / "r.log"));
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_NE(lines[0], lines[1]);
+    for (size_t i = 3; i < lines.size(); i++) EXPECT_EQ(lines[i], lines[i % 3]) << i;
 }
 
 TEST_F(HeadlessRun, MissingBoardEndsWithZero) {

@@ -1,0 +1,48 @@
+// What the state hash covers.
+#include <gtest/gtest.h>
+#include "game.h"
+#include "geometry.h"
+#include "world.h"
+
+namespace {
+
+int32_t moduletable[4];
+
+TEST(StateHash, CoversSimulatedStateOnly) {
+    resetspritelists();
+    sectorcount = 1;
+    wallcount = 0;
+    sectors[0] = Sector{};
+    gameclock = 0;
+    randstate = 17;
+    registerstateblock(moduletable, sizeof moduletable);
+    registerstateblock(moduletable, sizeof moduletable);  // a second registration changes nothing
+    const uint64_t base = hashgamestate();
+
+    int s = allocsprite(0, 3);
+    ASSERT_GE(s, 0);
+    const uint64_t withsprite = hashgamestate();
+    EXPECT_NE(withsprite, base);
+    freesprite(s);
+    sprites[s].worldx = 12345;  // a free sprite's record is not state
+    EXPECT_EQ(hashgamestate(), base);
+
+    const struct { const char *what; void (*change)(); void (*undo)(); } changes[] = {
+        {"randstate", [] { randstate = 18; }, [] { randstate = 17; }},
+        {"gameclock", [] { gameclock = 3; }, [] { gameclock = 0; }},
+        {"sector", [] { sectors[0].floorheight = 1; }, [] { sectors[0].floorheight = 0; }},
+        {"sector beyond the count", [] { sectors[5].floorheight = 1; }, [] { sectors[5].floorheight = 0; }},
+        {"registered block", [] { moduletable[3] = 1; }, [] { moduletable[3] = 0; }},
+        {"tick input", [] { tickinput[2].turn = 1; }, [] { tickinput[2].turn = 0; }},
+        {"local clock", [] { sendclock = 99; }, [] { sendclock = 0; }},
+    };
+    const bool counted[] = {true, true, true, false, true, true, false};
+    for (size_t i = 0; i < std::size(changes); i++) {
+        changes[i].change();
+        EXPECT_EQ(hashgamestate() != base, counted[i]) << changes[i].what;
+        changes[i].undo();
+        EXPECT_EQ(hashgamestate(), base) << changes[i].what;
+    }
+}
+
+}  // namespace
