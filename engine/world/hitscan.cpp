@@ -24,8 +24,8 @@ int64_t distancefrom(const Ray &r, int32_t x, int32_t y)
     return abs64(int64_t(x) - r.x) + abs64(int64_t(y) - r.y);
 }
 
-// Where the ray meets a floor or ceiling of sector s: height and slope of
-// the surface, and whether it is the floor. False when it does not.
+// Where the ray meets the floor (or the ceiling) of sector s; false when it
+// does not within the reach the fixed-point parameter can express.
 bool surfacecrossing(const Ray &r, int s, bool floor, int32_t &cx, int32_t &cy, int32_t &cz)
 {
     const Sector &sec = sectors[s];
