@@ -1,0 +1,53 @@
+// Small boards, tiles, palette tables and frames built in memory for the
+// view tests.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "render.h"
+
+namespace scene {
+
+using Point = std::pair<int32_t, int32_t>;
+using Loop = std::vector<Point>;
+
+// Tiles the scenes use; every one is filled with a single colour unless
+// said otherwise.
+enum : int16_t {
+    WALLTILE = 1,      // 64 x 64, colour 10
+    FLOORTILE = 2,     // 64 x 64, colour 20
+    CEILTILE = 3,      // 64 x 64, colour 30
+    FRONTTILE = 4,     // 64 x 64, colour 40
+    PATTERNTILE = 5,   // 64 x 64, a pattern of many colours (no 255)
+    ODDTILE = 6,       // 48 x 40, a pattern
+    SKYTILE = 7,       // 128 x 64, a pattern
+    HOLEDTILE = 8,     // 64 x 64, pattern with 255 holes
+    TALLTILE = 9,      // 1 x 32767, a pattern
+    TINYTILE = 10,     // 1 x 1
+};
+constexpr uint8_t WALLCOLOUR = 10, FLOORCOLOUR = 20, CEILCOLOUR = 30, FRONTCOLOUR = 40;
+constexpr uint8_t SENTINEL = 0xEE;
+
+// Tables, palette, tiles and an empty world. shades: rows per remap table.
+void reset(int shades = 1);
+
+int addsector(const Loop &outer, int32_t ceil = -8192, int32_t floor = 8192, int16_t walltile = WALLTILE);
+inline Loop square(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+// Joins walls of different sectors along the same edge in opposite directions.
+void linkportals();
+int wallat(int s, int32_t x, int32_t y);
+
+// A frame of the given size and pitch, every byte the sentinel, made the
+// renderer's target.
+struct Frame {
+    int32_t width, height, pitch;
+    std::vector<uint8_t> bytes;
+    Frame(int32_t w, int32_t h, int32_t p);
+    uint8_t at(int32_t x, int32_t y) const { return bytes[size_t(y) * size_t(pitch) + size_t(x)]; }
+};
+
+} // namespace scene
