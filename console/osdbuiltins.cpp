@@ -7,10 +7,21 @@
 // knowledge stands in.
 #ifndef TESSEL_BUILD_CFLAGS
 #  ifdef __OPTIMIZE__
-#    define TESSEL_BUILD_CFLAGS "(optimised)"
+#    define TESSEL_OPTIMISE "-O"
 #  else
-#    define TESSEL_BUILD_CFLAGS "(not optimised)"
+#    define TESSEL_OPTIMISE "-O0"
 #  endif
+#  ifdef __SANITIZE_ADDRESS__
+#    define TESSEL_SANITIZE " -fsanitize=address,undefined"
+#  else
+#    define TESSEL_SANITIZE ""
+#  endif
+#  ifdef NDEBUG
+#    define TESSEL_NDEBUG " -DNDEBUG"
+#  else
+#    define TESSEL_NDEBUG ""
+#  endif
+#  define TESSEL_BUILD_CFLAGS TESSEL_OPTIMISE TESSEL_SANITIZE TESSEL_NDEBUG " -std=c++20"
 #endif
 #ifndef TESSEL_BUILD_LIBS
 #  define TESSEL_BUILD_LIBS "SDL2 vorbisfile"
@@ -66,11 +77,17 @@ int32_t validaterows(void *value) {
     return 0;
 }
 
+// At exit the table goes and the console counts as not started again.
+void atprogramexit() {
+    OSD_FreeSymbols();
+    osd::text().started = false;
+}
+
 }  // namespace
 
 void OSD_RegisterBuiltins() {
     static bool exithook = false;
-    if (!exithook) exithook = std::atexit(OSD_FreeSymbols) == 0;
+    if (!exithook) exithook = std::atexit(atprogramexit) == 0;
     OSD_RegisterFunction("dumptesselinfo", 0, "dumptesselinfo: outputs engine compilation information", dumptesselinfo);
     OSD_RegisterFunction("listsymbols", 0, "listsymbols: lists all the recognized symbols", listsymbols);
     OSD_RegisterFunction("help", 1, "help: displays help on the named symbol", help);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include "console.h"
+#include "osdstate.h"
 
 namespace {
 
@@ -255,6 +256,8 @@ char *OSD_NextToken(char *text, char **cursor) {
 
 int OSD_RunCommand(const char *line) {
     if (!line) return -1;
+    // The built-ins arrive with the console's start; a command may come first.
+    if (!osd::text().started) OSD_Start();
     char *copy = strdup(line);
     if (!copy) return -1;
     char *cursor = copy;
