@@ -230,3 +230,16 @@ TEST_F(Movement, FloorCeilingRangeStandsOnSprites)
     EXPECT_EQ(ceil, -30000);  // a floor sprite overhead is a ceiling
     EXPECT_EQ(ceilhit, HITSPRITE + lid);
 }
+
+TEST_F(Movement, StepHeightsAreMeasuredWhereTheMoveCrosses)
+{
+    tworooms();
+    // Room B's floor rises away from its first wall (y = 0): 300 up at y = 512.
+    sectors[1].floorflags = 2;
+    sectors[1].floorslope = -150;
+    Mover high{512, 512, -1000, 0};
+    EXPECT_EQ(kind(high.move(1024, 0)), HITWALL);
+    Mover low{512, 200, -1000, 0};  // only 117 up where this one crosses
+    EXPECT_EQ(low.move(1024, 0), 0);
+    EXPECT_EQ(low.sector, 1);
+}
