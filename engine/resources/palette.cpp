@@ -17,8 +17,8 @@ int16_t shadecount;
 uint8_t *remaptables[REMAPLIMIT];
 uint8_t *blendtable;
 
+// The computed tables' once-flag, cleared with the palette's (tables.cpp).
 void releasecomputedtables();
-
 
 namespace {
 
