@@ -47,6 +47,7 @@ int nextinchain(int p) {
 }
 
 void recordtick() {
+    if (recordcount < 0 || recordcount >= RECORDLIMIT) recordcount = RECORDLIMIT - 1;
     int k = 0;
     forplayers([&](int p) {
         if (k < RECORDPLAYERS) recording[recordcount][k++] = tickinput[p];
@@ -58,10 +59,13 @@ void recordtick() {
 void runtick() {
     tickcount = int32_t(uint32_t(tickcount) + 1);
 
+    // The indices may come back from a saved game: they are masked at each use.
+    queuetail &= INPUTQUEUESIZE - 1;
     forplayers([](int p) { tickinput[p] = inputqueue[queuetail][p]; });
     queuetail = (queuetail + 1) & (INPUTQUEUESIZE - 1);
 
     if (networkactive) {
+        seedhistoryhead &= 255;
         seedhistory[seedhistoryhead] = uint8_t(randstate);
         seedhistoryhead = (seedhistoryhead + 1) & 255;
     }
