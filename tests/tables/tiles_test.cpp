@@ -8,19 +8,19 @@
 
 namespace {
 
-struct TileSpec {
+struct TileShape {
     int width, height;
     int32_t anim;
 };
 
 uint8_t pixelof(int tile, int i) { return uint8_t((tile * 31 + i * 7) % 251); }
 
-std::vector<uint8_t> tilefile(int first, const std::vector<TileSpec> &tiles, int version = 1) {
+std::vector<uint8_t> tilefile(int first, const std::vector<TileShape> &tiles, int version = 1) {
     Bytes f;
     f.s32(version).s32(int(tiles.size())).s32(first).s32(first + int(tiles.size()) - 1);
-    for (const TileSpec &t : tiles) f.s16(t.width);
-    for (const TileSpec &t : tiles) f.s16(t.height);
-    for (const TileSpec &t : tiles) f.s32(t.anim);
+    for (const TileShape &t : tiles) f.s16(t.width);
+    for (const TileShape &t : tiles) f.s16(t.height);
+    for (const TileShape &t : tiles) f.s32(t.anim);
     for (size_t k = 0; k < tiles.size(); k++)
         for (int i = 0; i < tiles[k].width * tiles[k].height; i++) f.u8(pixelof(first + int(k), i));
     return f.b;

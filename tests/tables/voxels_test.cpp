@@ -7,14 +7,14 @@ namespace {
 
 // A level of sizex x 1 columns: column (0, 0) holds one slab of two
 // voxels, the others are empty.
-struct LevelSpec {
+struct LevelShape {
     int sizex = 2;
     int slice0 = -1;    // slab data of slice 0 from offset 24; -1: right after the tables
     int columnend = 5;  // end of column (0, 0) within slice 0
     int slabheight = 2;
 };
 
-std::vector<uint8_t> level(const LevelSpec &s = {}) {
+std::vector<uint8_t> level(const LevelShape &s = {}) {
     int slice0 = s.slice0 >= 0 ? s.slice0 : 4 + 4 * s.sizex + 4 * s.sizex;
     Bytes d;
     d.s32(s.sizex).s32(1).s32(0).s32(256).s32(128).s32(512);
