@@ -46,21 +46,24 @@ void setapptitle(const char *title) {
     backend->settitle(apptitle);
 }
 
+namespace {
+bool wordcharacter(char c) { return static_cast<unsigned char>(c) >= 33 && static_cast<unsigned char>(c) <= 126; }
+}  // namespace
+
 int splitcommandline(int argc, char **argv, char **words, int limit) {
     if (limit < 1) return 0;
     int count = 0;
     words[count++] = fixedfirstargument;
     for (int a = 1; a < argc && count < limit; a++) {
-        char *p = argv[a];
-        while (*p && count < limit) {
-            unsigned char c = static_cast<unsigned char>(*p);
-            if (c < 33 || c > 126) { *p++ = 0; continue; }
+        for (char *p = argv[a]; *p;) {
+            if (!wordcharacter(*p)) {
+                *p++ = 0;
+                continue;
+            }
+            if (count == limit) break;
             words[count++] = p;
-            while (*p && static_cast<unsigned char>(*p) >= 33 && static_cast<unsigned char>(*p) <= 126) p++;
+            while (wordcharacter(*p)) p++;
         }
-        // Terminate the last word of this argument if the cap cut the scan short.
-        for (; *p; p++)
-            if (static_cast<unsigned char>(*p) < 33 || static_cast<unsigned char>(*p) > 126) { *p = 0; break; }
     }
     return count;
 }
