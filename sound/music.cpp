@@ -20,6 +20,7 @@ size_t memoryread(void *out, size_t size, size_t count, void *source) {
     if (size == 0) return 0;
     size_t available = f.bytes.size() - f.position;
     size_t items = count < available / size ? count : available / size;
+    if (items == 0) return 0;
     std::memcpy(out, f.bytes.data() + f.position, items * size);
     f.position += items * size;
     return items;

@@ -220,3 +220,33 @@ TEST_F(CaptureTest, TheMusicLoopsWithoutAGapOrAClickAtTheSeam) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CaptureTest, ADamagedMusicFileIsRefusedOrPlaysWhatItHas) {
+    bool synthetic = false;
+    std::vector<uint8_t> song = musicbytes(synthetic);
+    if (song.empty()) GTEST_SKIP() << "no music stream and no encoder to make one";
+    std::vector<uint8_t> garbage(5000);
+    for (size_t i = 0; i < garbage.size(); i++) garbage[i] = uint8_t(i * 131 + 7);
+    std::vector<uint8_t> flipped = song;
+    for (size_t i = 200; i < flipped.size(); i += 97) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> cases[] = {
+        {}, garbage, std::vector<uint8_t>(song.begin(), song.begin() + long(song.size() / 2)), flipped,
+        std::vector<uint8_t>(song.begin(), song.begin() + 60),
+    };
+    for (const auto &bytes : cases) {
+        writefile("neatsong.ogg", bytes);
+        startsound(1, 1, RATE);
+        openmusic("neatsong.ogg");
+        playmusic();
+        advance(140);
+        haltmusic();
+        Capture c = finish();
+        EXPECT_NEAR(double(c.left.size()), RATE, 2);
+    }
+    EXPECT_NE(printed().find("Music \"neatsong.ogg\" refused: not an Ogg Vorbis stream\n"), std::string::npos)
+        << printed();
+}
+
+}  // namespace
