@@ -78,7 +78,12 @@ void setupstandardoutput() {
     if (!std::freopen("/dev/null", "w", stdout)) return;
 }
 
-void installfatalsignalhandler() { std::signal(SIGSEGV, fatalsignal); }
+void installfatalsignalhandler() {
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the address sanitizer its own report is worth more than ours.
+    std::signal(SIGSEGV, fatalsignal);
+#endif
+}
 
 void fatalmessage(const char *format, ...) {
     char text[1024];
