@@ -15,7 +15,10 @@
 
 
 void enginestartup() {
-    if (startplatform() < 0) std::exit(1);
+    if (startplatform() < 0) {
+        std::printf("enginestartup(): the system interface could not be started\n");
+        std::exit(1);
+    }
 
     const char *nop6 = std::getenv("TESSEL_NOP6");
     if (nop6 && strcasecmp(nop6, "TRUE") == 0) {
