@@ -31,7 +31,7 @@ const PlatformBackend headlessbackend = {"headless", headlessstart, headlessstop
 const PlatformBackend *backend = &headlessbackend;
 char fixedfirstargument[] = "tesselapp";
 
-void fatalsignal(int sig) {
+[[maybe_unused]] void fatalsignal(int sig) {
     // Only async-signal-safe calls here: the process state is unknown.
     static const char text[] = "Fatal Signal caught: SIGSEGV. Bailing out.\n";
     ssize_t ignored = write(STDERR_FILENO, text, sizeof text - 1);
