@@ -35,7 +35,9 @@ void filldivtable();
 
 // Table n (1..255) is created if missing and, when build is nonzero, filled
 // from table 0 through swap (256 entries) and faded towards the fog colour
-// (r, g, b), each 0..63; all zero means no fog.
+// (r, g, b), each 0..63; all zero means no fog. Table 0 (the palette's own)
+// and numbers outside 1..255 are left alone; a new table reads all zero
+// until it is built.
 void makeremap(int32_t n, const uint8_t *swap, int8_t r, int8_t g, int8_t b, uint8_t build);
 // The palette index nearest to the 6-bit colour in the weighted distance
 // (red 30, green 59, blue 11). Components are limited to 0..63.
