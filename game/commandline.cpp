@@ -18,7 +18,9 @@ void parsecommandline(int argc, char *const *argv, CommandLine *out) {
                 out->refusednames++;
                 continue;
             }
-            std::snprintf(out->boardname, sizeof out->boardname, "%s%s", arg, suffix);
+            size_t length = std::strlen(arg);
+            std::memcpy(out->boardname, arg, length);
+            std::memcpy(out->boardname + length, suffix, std::strlen(suffix) + 1);
             continue;
         }
         if (strcasecmp(arg + 1, "net") == 0 && i + 1 < argc) out->netfile = argv[++i];
