@@ -1,26 +1,12 @@
-// Text in the built-in fonts, drawn into the locked frame.
-#include "platform.h"
+// Text in the built-in fonts, drawn into the frame the renderer holds.
+#include "render.h"
 #include "tables.h"
 #include "text.h"
 
-namespace {
-
-// The frame's drawable size: the video mode, and never wider than a row.
-bool framesize(int32_t &width, int32_t &height) {
-    if (!framebase || modewidth <= 0 || modeheight <= 0) return false;
-    width = modewidth;
-    if (rowpitch > 0 && rowpitch < width) width = rowpitch;
-    height = modeheight;
-    return true;
-}
-
-}  // namespace
-
 void printscreentext(int32_t x, int32_t y, int32_t colour, int16_t background, const char *text,
                      int32_t fontsize) {
-    lockframe();
-    int32_t width, height;
-    if (text && framesize(width, height)) {
+    beginframe();
+    if (text && drawbase && screenwidth > 0 && screenheight > 0) {
         const bool small = fontsize != FONTBIG;
         const uint8_t *font = small ? smallfont : bigfont;
         const int32_t cellwidth = small ? 4 : 8;
@@ -33,19 +19,19 @@ void printscreentext(int32_t x, int32_t y, int32_t colour, int16_t background, c
             const uint8_t *glyph = c < 128 ? font + 8 * c : nullptr;
             for (int32_t j = 0; j < 8; j++) {
                 int32_t row = y + j;
-                if (row < 0 || row >= height) continue;
+                if (row < 0 || row >= screenheight) continue;
                 uint8_t bits = glyph ? glyph[j] : 0;
-                uint8_t *line = framebase + int64_t(row) * rowpitch;
+                uint8_t *line = drawbase + int64_t(row) * drawpitch;
                 for (int32_t k = 0; k < cellwidth; k++) {
                     int32_t column = x + leftshift + k;
                     // Clipped to the frame: a caller's stray position must
                     // not write outside it.
-                    if (column < 0 || column >= width) continue;
+                    if (column < 0 || column >= screenwidth) continue;
                     if (bits >> (firstbit - k) & 1) line[column] = uint8_t(colour);
                     else if (background >= 0) line[column] = uint8_t(background);
                 }
             }
         }
     }
-    unlockframe();
+    endframe();
 }

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
-#include "platform.h"
+#include <vector>
+#include "render.h"
 #include "tables.h"
 #include "text.h"
 #include "console.h"
@@ -13,7 +14,9 @@ namespace {
 class TextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(switchvideomode(320, 200, 0), 0);
+        // A pitch wider than the frame, so a write past a row's end shows.
+        frame.assign(PITCH * 200, 7);
+        ASSERT_EQ(setrendertarget(frame.data(), 320, 200, PITCH), 0);
         std::memset(bigfont, 0, sizeof bigfont);
         std::memset(smallfont, 0, sizeof smallfont);
         // 'A': a left column and a top row; the small font keeps bits 6..3.
@@ -21,12 +24,11 @@ protected:
         bigfont[8 * 'A'] = 0xFF;
         for (int j = 0; j < 8; j++) smallfont[8 * 'A' + j] = 0x40;
         smallfont[8 * 'A'] = 0x78;
-        lockframe();
-        ASSERT_NE(framebase, nullptr);
-        for (int32_t y = 0; y < 200; y++) std::memset(framebase + y * rowpitch, 7, 320);
     }
-    void TearDown() override { unlockframe(); }
-    uint8_t at(int32_t x, int32_t y) { return framebase[y * rowpitch + x]; }
+    void TearDown() override { setrendertarget(nullptr, 0, 0, 0); }
+    uint8_t at(int32_t x, int32_t y) { return frame[size_t(y * PITCH + x)]; }
+    static constexpr int32_t PITCH = 328;
+    std::vector<uint8_t> frame;
     // The 10 x 10 area from (x, y) as rows of '#' (colour), '.' (background), ' ' (untouched).
     std::string area(int32_t x, int32_t y, int32_t w = 10, int32_t h = 9) {
         std::string s;
@@ -73,6 +75,8 @@ TEST_F(TextTest, TextOffTheFrameAndHighCodesStayInBounds) {
     EXPECT_EQ(at(316, 196), 31);
     EXPECT_EQ(at(0, 100), 0);   // an empty cell for a code past the font
     EXPECT_EQ(at(16, 100), 7);  // and nothing after the text
+    for (int32_t y = 0; y < 200; y++)
+        for (int32_t x = 320; x < PITCH; x++) ASSERT_EQ(at(x, y), 7) << x << "," << y;
 }
 
 }  // namespace
@@ -81,7 +85,8 @@ namespace {
 
 // The console's own drawing: the prompt in the 8 x 8 font at its cell.
 TEST(ConsoleDrawing, TheDefaultRoutinesDrawThePromptAndLinesIntoTheFrame) {
-    ASSERT_EQ(switchvideomode(320, 200, 0), 0);
+    std::vector<uint8_t> frame(320 * 200, 7);
+    ASSERT_EQ(setrendertarget(frame.data(), 320, 200, 320), 0);
     OSD_Reset();
     OSD_FitScreen(320, 200);  // 39 columns, row limit 23
     std::memset(bigfont, 0, sizeof bigfont);
@@ -89,15 +94,13 @@ TEST(ConsoleDrawing, TheDefaultRoutinesDrawThePromptAndLinesIntoTheFrame) {
     bigfont[8 * 'Z'] = 0x01;
     OSD_Write("Z\n");
     OSD_KeyEvent(69, 1);
-    lockframe();
-    for (int32_t y = 0; y < 200; y++) std::memset(framebase + y * rowpitch, 7, 320);
     OSD_Render();
     const int32_t promptrow = 8 * 20 + 4;
-    EXPECT_EQ(framebase[promptrow * rowpitch + 8 * 2 + 4], 255);  // no palette loaded: entry 255
-    EXPECT_EQ(framebase[(8 * 18 + 4) * rowpitch + 4 + 7], 255);  // "Z" one row above the empty newest line
-    EXPECT_EQ(framebase[(8 * 19 + 4) * rowpitch + 4 + 7], 7);
-    unlockframe();
+    EXPECT_EQ(frame[promptrow * 320 + 8 * 2 + 4], 255);  // no palette loaded: entry 255
+    EXPECT_EQ(frame[(8 * 18 + 4) * 320 + 4 + 7], 255);   // "Z" one row above the empty newest line
+    EXPECT_EQ(frame[(8 * 19 + 4) * 320 + 4 + 7], 7);
     OSD_KeyEvent(69, 1);
+    setrendertarget(nullptr, 0, 0, 0);
 }
 
 }  // namespace
