@@ -200,6 +200,7 @@ void loadwavebank() {
     intptr_t h = soundfileopen(WAVEBANKNAME);
     if (!h) {
         MixerLock lock;
+        for (int32_t i = 0; i < SOUNDCHANNELS; i++) mixerstop(s.mixer, i);
         s.bank = WaveBank{};
         s.bankbytes.clear();
         return;

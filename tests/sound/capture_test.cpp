@@ -250,3 +250,24 @@ TEST_F(CaptureTest, ADamagedMusicFileIsRefusedOrPlaysWhatItHas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CaptureTest, ReloadingTheBankSilencesVoicesThatPointedIntoTheOldOne) {
+    startsound(1, 0, RATE);
+    playsound("hum", NATURALPITCH, 255);
+    advance(30);
+    writefile("WAVES.QWV", bankbytes({{"OTHER", std::vector<uint8_t>(10, 128), 0, 0}}));
+    loadwavebank();  // the sanitizer sees any read of the old bank's bytes
+    advance(30);
+    playsound("hum", NATURALPITCH, 255);
+    std::remove("WAVES.QWV");
+    playsound("other", NATURALPITCH, 255);
+    loadwavebank();
+    EXPECT_EQ(wavecount(), 0);
+    advance(30);
+    Capture c = finish();
+    EXPECT_EQ(c.left.back(), 0);
+}
+
+}  // namespace
