@@ -120,4 +120,20 @@ TEST_F(Tables, StartupOrderWithP6Disabled) {
     p6enabled = 1;
 }
 
+#if defined(__x86_64__)
+TEST_F(Tables, StartupPicksTheSecondVariantsOnThisProcessor) {
+    // Every 64-bit x86 reports family 6 or later.
+    unsetenv("TESSEL_NOP6");
+    p6enabled = 1;
+    setdrawvariant(0);
+    testing::internal::CaptureStdout();
+    enginestartup();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Disabling P6"), std::string::npos);
+    EXPECT_EQ(drawvariant, 1);
+    engineshutdown();
+    setdrawvariant(0);
+}
+#endif
+
 } // namespace
