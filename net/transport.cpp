@@ -9,6 +9,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console.h"
@@ -29,14 +30,23 @@ namespace {
 Transport instances[NETINSTANCES];
 int selected = 0;
 bool tracingon = true;
+bool stdoutdiscarded = false;
+
+// Formatting every trace line costs real time in a busy game; when standard
+// output goes nowhere, the lines are not made at all.
+bool stdoutisnull() {
+    struct stat out, null;
+    return fstat(fileno(stdout), &out) == 0 && stat("/dev/null", &null) == 0 && S_ISCHR(out.st_mode) &&
+           out.st_rdev == null.st_rdev;
+}
 }  // namespace
 
 Transport *net = &instances[0];
 
-bool tracing() { return tracingon; }
+bool tracing() { return tracingon && !stdoutdiscarded; }
 
 void trace(const char *format, ...) {
-    if (!tracingon) return;
+    if (!tracing()) return;
     va_list args;
     va_start(args, format);
     std::vfprintf(stdout, format, args);
@@ -159,6 +169,7 @@ void starttransport(uint8_t enable) {
         firstplayer = 0;
         nextplayer[0] = -1;
     }
+    stdoutdiscarded = stdoutisnull();
     resetqueues();
     networkactive = enable ? 1 : 0;
     if (!enable) return;

@@ -1,0 +1,220 @@
+// Whole games over loopback: several headless game processes, each with its
+// own network file and scripted keys, must simulate the same ticks from
+// the same inputs, also when datagrams are lost, duplicated or reordered
+// and when a slave stalls, and must all end when one of them quits.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string readfile(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> readlines(const fs::path &p) {
+    std::vector<std::string> lines;
+    std::istringstream in(readfile(p));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void writetinyboard(const std::string &path) {
+    resetspritelists();
+    sectorcount = 1;
+    wallcount = 4;
+    const int32_t corners[4][2] = {{0, 0}, {4096, 0}, {4096, 4096}, {0, 4096}};
+    for (int i = 0; i < 4; i++) {
+        walls[i] = Wall{};
+        walls[i].startx = corners[i][0];
+        walls[i].starty = corners[i][1];
+        walls[i].loopnext = int16_t((i + 1) % 4);
+        walls[i].otherwall = walls[i].othersector = -1;
+    }
+    sectors[0] = Sector{};
+    sectors[0].firstwall = 0;
+    sectors[0].nwalls = 4;
+    sectors[0].ceilheight = -16384;
+    sectors[0].floorheight = 8192;
+    ASSERT_EQ(writeboard(path.c_str(), 1024, 1024, 0, 0, 0), 0);
+}
+
+// Ports the system reports free right now; the games bind them moments later.
+std::vector<int> freeports(int count) {
+    std::vector<int> fds, ports;
+    for (int i = 0; i < count; i++) {
+        int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        socklen_t size = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size);
+        fds.push_back(fd);
+        ports.push_back(ntohs(a.sin_port));
+    }
+    for (int fd : fds) close(fd);
+    return ports;
+}
+
+struct GameCase {
+    const char *what;
+    int players;
+    int quitter;        // the machine whose script presses Escape
+    int quitsample;
+    int losspercent;    // TESSEL_NETLOSS, 0 for none
+    int stopped;        // a slave stopped for two seconds, or -1
+};
+
+class NetworkGame : public ::testing::TestWithParam<GameCase> {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("quillmoor_netgame_" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override {
+        for (pid_t pid : pids_)
+            if (pid > 0) kill(pid, SIGKILL);
+        if (!HasFailure()) fs::remove_all(root_);
+    }
+
+    fs::path machine(int i) const { return root_ / ("m" + std::to_string(i)); }
+
+    void prepare(const GameCase &c) {
+        std::vector<int> ports = freeports(c.players);
+        for (int i = 0; i < c.players; i++) {
+            fs::create_directories(machine(i));
+            writetinyboard((machine(i) / "tiny.map").string());
+            std::ofstream net(machine(i) / "net.txt");
+            net << "port " << ports[size_t(i)] << "\n";
+            for (int p = 0; p < c.players; p++) net << "player 127.0.0.1:" << ports[size_t(p)] << "\n";
+            net << "thisplayer " << i << "\n";
+            // Each machine holds its own keys in its own rhythm.
+            static const int keys[] = {200, 203, 205, 208};
+            std::ofstream script(machine(i) / "script.txt");
+            int period = 23 + 17 * i;
+            for (int s = 1 + i; s < 6000; s += period) {
+                script << s << " down " << keys[i % 4] << "\n";
+                script << s + period / 2 << " up " << keys[i % 4] << "\n";
+            }
+            if (i == c.quitter) script << c.quitsample << " quit\n";
+        }
+    }
+
+    pid_t launch(int i, const GameCase &c) {
+        pid_t pid = fork();
+        if (pid != 0) return pid;
+        if (chdir(machine(i).c_str()) != 0) _exit(126);
+        setenv("TESSEL_HEADLESS", "1", 1);
+        setenv("TESSEL_FASTCLOCK", "1", 1);
+        setenv("TESSEL_SCRIPT", "script.txt", 1);
+        setenv("TESSEL_STATELOG", "state.log", 1);
+        unsetenv("TESSEL_LOGSTDOUT");
+        if (c.losspercent) setenv("TESSEL_NETLOSS", (std::to_string(c.losspercent) + "," + std::to_string(7 + i)).c_str(), 1);
+        int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err >= 0) dup2(err, 2);
+        execl(TESSEL_BUILD_DIR "/quillmoor", "quillmoor", "tiny", "-net", "net.txt", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+
+    // Exit codes, or -1 for a machine that had to be killed.
+    std::vector<int> waitall(int seconds) {
+        std::vector<int> codes(pids_.size(), -1);
+        size_t left = pids_.size();
+        auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (left && Clock::now() < deadline) {
+            for (size_t i = 0; i < pids_.size(); i++) {
+                int status = 0;
+                if (pids_[i] > 0 && waitpid(pids_[i], &status, WNOHANG) == pids_[i]) {
+                    codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                    pids_[i] = -1;
+                    left--;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return codes;
+    }
+
+    // Waits until machine i has logged at least n ticks.
+    bool logged(int i, size_t n, int seconds) {
+        auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline) {
+            if (readlines(machine(i) / "state.log").size() >= n) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    fs::path root_;
+    std::vector<pid_t> pids_;
+};
+
+TEST_P(NetworkGame, EveryMachineRunsTheSameTicks) {
+    const GameCase &c = GetParam();
+    prepare(c);
+    for (int i = 0; i < c.players; i++) pids_.push_back(launch(i, c));
+    if (c.stopped >= 0) {
+        ASSERT_TRUE(logged(c.stopped, 300, 60));
+        kill(pids_[size_t(c.stopped)], SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        kill(pids_[size_t(c.stopped)], SIGCONT);
+    }
+    std::vector<int> codes = waitall(120);
+    for (int i = 0; i < c.players; i++) {
+        EXPECT_EQ(codes[size_t(i)], 0) << "machine " << i << ": " << readfile(machine(i) / "stderr.txt");
+        EXPECT_EQ(readfile(machine(i) / "console.txt").find("OUT OF SYNC!"), std::string::npos) << "machine " << i;
+    }
+
+    // Every machine ran the same ticks in the same order; the last few
+    // broadcasts before the leave message may reach only some of them.
+    std::vector<std::vector<std::string>> logs;
+    size_t shortest = SIZE_MAX, longest = 0;
+    for (int i = 0; i < c.players; i++) {
+        logs.push_back(readlines(machine(i) / "state.log"));
+        shortest = std::min(shortest, logs.back().size());
+        longest = std::max(longest, logs.back().size());
+    }
+    std::printf("%s: %zu to %zu ticks\n", c.what, shortest, longest);
+    EXPECT_GE(shortest, size_t(c.quitsample) / 2);
+    EXPECT_LE(longest - shortest, 300u);
+    for (int i = 1; i < c.players; i++)
+        for (size_t t = 0; t < shortest; t++)
+            if (logs[size_t(i)][t] != logs[0][t]) {
+                ADD_FAILURE() << "machine " << i << " differs at tick " << t + 1 << ": " << logs[size_t(i)][t]
+                              << " against " << logs[0][t];
+                break;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, NetworkGame,
+                         ::testing::Values(GameCase{"two", 2, 0, 3000, 0, -1},
+                                           GameCase{"three_slave_quits", 3, 2, 3000, 0, -1},
+                                           GameCase{"four_lossy", 4, 3, 2500, 20, -1},
+                                           GameCase{"two_lossy_slave_stalls", 2, 0, 3000, 20, 1}),
+                         [](const ::testing::TestParamInfo<GameCase> &param) { return std::string(param.param.what); });
+
+}  // namespace
