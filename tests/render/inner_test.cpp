@@ -1,0 +1,223 @@
+// The column and span loops against the per-pixel rules they implement.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "inner.h"
+#include "scene.h"
+#include "tables.h"
+
+namespace {
+
+constexpr uint8_t BACK = 0xEE;
+
+std::vector<uint8_t> identityrow() {
+    std::vector<uint8_t> r(256);
+    for (int i = 0; i < 256; i++) r[size_t(i)] = uint8_t(i);
+    return r;
+}
+
+std::vector<uint8_t> patterntexture(int n) {
+    std::vector<uint8_t> t(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; i++) t[size_t(i)] = uint8_t(i * 13 % 251);
+    return t;
+}
+
+uint32_t texel(uint32_t u, uint32_t v, int xb, int yb) { return ((u >> (32 - xb)) << yb) + (v >> (32 - yb)); }
+
+struct SpanCase {
+    int32_t count, offset, xbits, ybits;
+    uint32_t u, v, ustep, vstep;
+};
+
+TEST(Spans, DrawExactlyTheirPixelsRightToLeft) {
+    const SpanCase cases[] = {
+        {1, 10, 6, 6, 0, 0, 1u << 26, 0},           {9, 10, 6, 6, 123456, 999, 1u << 26, 1u << 20},
+        {9, 11, 6, 6, 5, 7, 3u << 24, 5u << 24},    {17, 20, 8, 4, 0xfff0000u, 0x1234567u, 0x9876543u, 0x3456789u},
+        {64, 70, 6, 6, 0, 0, 1u << 26, 0},          {200, 201, 10, 3, 0x80000000u, 0, 0x00123456u, 0xfedcba98u},
+    };
+    const std::vector<uint8_t> shade = identityrow();
+    for (const SpanCase &c : cases) {
+        const std::vector<uint8_t> tex = patterntexture(1 << (c.xbits + c.ybits));
+        std::vector<uint8_t> want(512, BACK);
+        for (int32_t i = 0; i < c.count; i++)
+            want[size_t(c.offset - i)] = tex[texel(c.u - uint32_t(i) * c.ustep, c.v - uint32_t(i) * c.vstep, c.xbits, c.ybits)];
+        for (int variant : {0, 1})
+            for (int preload : {0, 1}) {
+                std::vector<uint8_t> line(512, BACK);
+                setdrawvariant(variant);
+                spantexture(c.xbits, c.ybits, tex.data());
+                spanshadetable(shade.data());
+                drawparama = int32_t(c.ustep);
+                drawparamb = int32_t(c.vstep);
+                if (preload) spansteps(int32_t(c.ustep), int32_t(c.vstep));
+                drawspan(c.count - 1, preload ? SPANPRELOADED : 0, 0, c.v, c.u, line.data() + c.offset);
+                EXPECT_EQ(line, want) << c.count << " variant " << variant << " preload " << preload;
+            }
+    }
+    setdrawvariant(0);
+}
+
+TEST(Spans, AWholeColumnStepShowsConsecutiveColumnsAndRepeats) {
+    std::vector<uint8_t> tex(64 * 64);
+    for (int x = 0; x < 64; x++) std::memset(&tex[size_t(x) * 64], x, 64);
+    const std::vector<uint8_t> shade = identityrow();
+    std::vector<uint8_t> line(200, BACK);
+    spantexture(6, 6, tex.data());
+    spanshadetable(shade.data());
+    drawparama = 1 << 26;
+    drawparamb = 0;
+    drawspan(127, 0, 0, 0, 127u << 26, line.data() + 127);
+    for (int i = 0; i < 128; i++) EXPECT_EQ(line[size_t(i)], i % 64);
+    EXPECT_EQ(line[128], BACK);
+}
+
+TEST(Spans, MaskedAndTranslucentSpansSkipHoles) {
+    std::vector<uint8_t> tex(16 * 16);
+    for (size_t i = 0; i < tex.size(); i++) tex[i] = (i / 16) % 3 == 0 ? 255 : uint8_t(i % 200);
+    std::vector<uint8_t> shade = identityrow();
+    std::vector<uint8_t> blend(65536);
+    for (int d = 0; d < 256; d++)
+        for (int s = 0; s < 256; s++) blend[size_t(d) * 256 + size_t(s)] = uint8_t(d ^ s);
+    setblendtable(blend.data());
+    for (int32_t count : {1, 2, 7, 16, 33})
+        for (int kind : {0, 1, 2}) {
+            std::vector<uint8_t> line(64, 3), want(64, 3);
+            const uint32_t ustep = 1u << 28, vstep = 3u << 26;
+            for (int32_t i = 0; i < count; i++) {
+                uint8_t t = tex[texel(uint32_t(i) * ustep, uint32_t(i) * vstep, 4, 4)];
+                if (t == 255) continue;
+                want[size_t(5 + i)] = kind == 0 ? t : kind == 1 ? uint8_t(3 ^ t) : uint8_t(t ^ 3);
+            }
+            drawparama = int32_t(ustep);
+            drawparamb = int32_t(vstep);
+            drawshaderow = shade.data();
+            if (kind == 0) {
+                maskedspansetup(4, 4);
+                drawmaskedspan(tex.data(), 0, (count - 1) << 16 | 0x1234, 0, 0, line.data() + 5);
+            } else {
+                kind == 1 ? blenddestrow() : blendsourcerow();
+                blendspansetup(4, 4);
+                drawblendspan(tex.data(), 0, (count - 1) << 16, 0, 0, line.data() + 5);
+            }
+            EXPECT_EQ(line, want) << count << " kind " << kind;
+        }
+    blenddestrow();
+    setblendtable(nullptr);
+}
+
+TEST(Slopes, ReciprocalAndColumnLength) {
+    scene::reset();
+    EXPECT_EQ(sloperecip(8.0f), 1 << 30);
+    EXPECT_EQ(sloperecip(1024.0f), 1 << 23);
+    EXPECT_EQ(sloperecip(-1024.0f), ~(1 << 23));
+    for (int32_t count : {1, 3, 8, 9, 20}) {
+        std::vector<uint8_t> tex = patterntexture(64 * 64), shade = identityrow();
+        std::vector<const uint8_t *> rows(32, shade.data());
+        const int32_t pitch = 7;
+        std::vector<uint8_t> frame(size_t(pitch) * 32, BACK);
+        drawparama = -3000;
+        slopesetup(6 + 256 * 6, tex.data(), -pitch);
+        drawparamc = 50000;
+        slopeustep = 1 << 16;
+        slopevstep = 1 << 15;
+        drawslopecolumn(frame.data() + 30 * pitch + 2, 1 << 20, rows.data() + 30, count, 0, 0);
+        for (int32_t y = 0; y < 32; y++)
+            for (int32_t x = 0; x < pitch; x++) {
+                const bool drawn = x == 2 && y <= 30 && y > 30 - count;
+                EXPECT_EQ(frame[size_t(y * pitch + x)] != BACK, drawn) << count << " " << x << "," << y;
+            }
+    }
+}
+
+TEST(Columns, FourColumnLoopMatchesSingleColumns) {
+    const std::vector<uint8_t> tex = patterntexture(4 * 64);
+    std::vector<uint8_t> shades(4 * 256);
+    for (int c = 0; c < 4; c++)
+        for (int i = 0; i < 256; i++) shades[size_t(c) * 256 + size_t(i)] = uint8_t((i + c * 50) % 256);
+    for (int variant : {0, 1}) {
+        setdrawvariant(variant);
+        const int32_t pitch = 13;
+        std::vector<uint8_t> a(size_t(pitch) * 40, BACK), b(size_t(pitch) * 40, BACK);
+        setrowpitch(pitch);
+        columnshift(26);
+        columnheight(64);
+        int32_t ends[4];
+        for (int c = 0; c < 4; c++) {
+            const int32_t step = (c + 1) * 0x1234567, v = c * 0x7654321;
+            ends[c] = drawcolumn(step, &shades[size_t(c) * 256], 29, v, &tex[size_t(c) * 64], a.data() + 3 * pitch + 4 + c);
+            quadtexture[c] = &tex[size_t(c) * 64];
+            quadshade[c] = &shades[size_t(c) * 256];
+            quadstep[c] = step;
+            quadpos[c] = v;
+        }
+        drawcolumnquad(30, b.data() + 3 * pitch + 4);
+        EXPECT_EQ(a, b);
+        for (int c = 0; c < 4; c++) EXPECT_EQ(quadpos[c], ends[c]);
+    }
+    setdrawvariant(0);
+    setrowpitch(320);
+}
+
+// A column whose height is not a power of two wraps inside its own bytes.
+TEST(Columns, RowsPastAnOddHeightWrap) {
+    const int32_t h = 40;
+    std::vector<uint8_t> tex = patterntexture(h);  // exactly the column: reads past it would be caught
+    const std::vector<uint8_t> shade = identityrow();
+    setrowpitch(1);
+    for (int kind : {0, 1, 2}) {
+        std::vector<uint8_t> out(300, BACK);
+        const int32_t step = 1 << 25;  // one row per pixel at shift 26 (64 rows)
+        uint32_t v = 0;
+        if (kind == 0) { columnshift(26); columnheight(h); v = uint32_t(drawcolumn(step, shade.data(), 199, 0, tex.data(), out.data())); }
+        if (kind == 1) { maskedcolumnshift(26); columnheight(h); v = uint32_t(drawmaskedcolumn(step, shade.data(), 199, 0, tex.data(), out.data())); }
+        if (kind == 2) { setblendtable(nullptr); blendcolumnshift(26); columnheight(h); v = uint32_t(drawblendcolumn(step, shade.data(), 199, 0, tex.data(), out.data())); }
+        EXPECT_EQ(v, 200u * uint32_t(step));
+        for (int i = 0; i < 200; i++) {
+            const uint32_t row = ((uint32_t(i) * uint32_t(step)) >> 26) % uint32_t(h);
+            ASSERT_EQ(out[size_t(i)], tex[row]) << kind << " " << i;
+        }
+        EXPECT_EQ(out[200], BACK);
+    }
+    columnheight(0);
+    setrowpitch(320);
+}
+
+TEST(Columns, MaskedQuadOfNoRowsAndVoxelRects) {
+    setrowpitch(16);
+    std::vector<uint8_t> frame(16 * 16, BACK);
+    drawmaskedcolumnquad(0, frame.data());
+    for (uint8_t b : frame) EXPECT_EQ(b, BACK);
+    const std::vector<uint8_t> shade = identityrow(), column = patterntexture(64);
+    for (int32_t width : {0, 1, 2, 3, 4, 7}) {
+        std::fill(frame.begin(), frame.end(), BACK);
+        voxelrunsetup(16, shade.data());
+        drawvoxelrun(width, 0, 5, 3 << 16, column.data(), frame.data() + 16 + 1);
+        const int32_t w = width < 1 ? 1 : width;
+        for (int32_t y = 0; y < 16; y++)
+            for (int32_t x = 0; x < 16; x++) {
+                const bool inside = y >= 1 && y < 6 && x >= 1 && x < 1 + w;
+                EXPECT_EQ(frame[size_t(y * 16 + x)], inside ? column[size_t((y - 1) * 3)] : BACK) << width;
+            }
+    }
+    setrowpitch(320);
+}
+
+TEST(Walks, CountsBelowOneDrawNothing) {
+    const std::vector<uint8_t> shade = identityrow(), tex = patterntexture(64);
+    std::vector<uint8_t> line(32, BACK);
+    walkrowsetup(0, 0, 1, shade.data(), 8);
+    drawwalkrow(0, tex.data() + 32, 0, 0, 0, line.data() + 16);
+    drawwalkrow(-4, tex.data() + 32, 0, 0, 0, line.data() + 16);
+    for (uint8_t b : line) EXPECT_EQ(b, BACK);
+    drawwalkrow(3, tex.data() + 32, 0, 0, 0, line.data() + 16);
+    EXPECT_EQ(line[15], tex[32]);
+    EXPECT_EQ(line[14], tex[31]);
+    EXPECT_EQ(line[13], tex[30]);
+    EXPECT_EQ(line[12], BACK);
+    EXPECT_EQ(line[16], BACK);
+}
+
+} // namespace
