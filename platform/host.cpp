@@ -26,8 +26,10 @@ int headlessopenmode(int32_t, int32_t, int32_t) { return 0; }
 void headlesspresent(const uint8_t *, int32_t, int32_t, int32_t, const uint8_t *) {}
 void headlesspalette(int32_t, int32_t) {}
 void headlesstitle(const char *) {}
+bool headlessstartuplog(const char *) { return false; }
 const PlatformBackend headlessbackend = {"headless", headlessstart, headlessstop, headlesspoll,
-                                         headlessopenmode, headlesspresent, headlesspalette, headlesstitle, false};
+                                         headlessopenmode, headlesspresent, headlesspalette, headlesstitle, false,
+                                         headlessstartuplog};
 const PlatformBackend *backend = &headlessbackend;
 char fixedfirstargument[] = "tesselapp";
 
@@ -103,7 +105,9 @@ void startupprint(const char *format, ...) {
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     OSD_Write("%s", line);
-    // No start-up window in this back end, so nothing to pump here.
+    size_t length = std::strlen(line);
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = 0;
+    if (backend->startuplog(line)) pumpsystemevents();
 }
 
 void errorbox(const char *text) {

@@ -27,6 +27,9 @@ struct PlatformBackend {
     void (*palettechanged)(int32_t first, int32_t count);
     void (*settitle)(const char *title);
     bool repeatskeys;  // held keys repeat (runkeyrepeat after every poll)
+    // A start-up line without its line end for the start-up window; true
+    // while that window exists, and the pump then runs so it stays responsive.
+    bool (*startuplog)(const char *line);
 };
 // A windowed back end defines this; without one, or with TESSEL_HEADLESS=1,
 // the headless back end runs.
