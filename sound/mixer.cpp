@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr uint64_t ONE = uint64_t(1) << 32;
 constexpr int32_t CHUNK = 256;
 constexpr int32_t MAXFREQUENCY = 1 << 20;
 
