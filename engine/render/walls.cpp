@@ -157,8 +157,7 @@ void drawwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const int16
     const uint8_t *pixels = tilepixels[t];
     const uint8_t *table = shadetable(curremapnum);
     if (!pixels || !table) return;
-    const bool wpow2 = (w & (w - 1)) == 0, hpow2 = (h & (h - 1)) == 0;
-    const int32_t hlog = (tilesizelog[t] >> 4) & 15;
+    const bool wpow2 = (w & (w - 1)) == 0;
     columnshift(wallshift);
     columnheight(h);
 
@@ -171,7 +170,7 @@ void drawwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const int16
         j.shade = table + shadelevel(fixmul16(depths[x], surfmurk), surfshade) * 256;
         int32_t c = wadd(ucols[x], surfpanx);
         if (c < 0 || c >= w) c = wpow2 ? (c & (w - 1)) : ((c % w) + w) % w;
-        j.tex = pixels + (hpow2 ? size_t(c) << hlog : size_t(c) * size_t(h));
+        j.tex = pixels + size_t(c) * size_t(h);
         j.vstep = wmul(depths[x], wallvscale);
         j.v = wadd(wallvorigin, wmul(j.vstep, j.y1 - horizonrow + 1));
         return true;
