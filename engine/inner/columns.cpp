@@ -64,7 +64,8 @@ template <bool Wrap>
 inline uint32_t opaquecolumn(uint32_t step, const uint8_t *shade, int32_t count, uint32_t v,
                              const uint8_t *tex, uint8_t *dest, const RowIndex &row) {
     const int s = row.shift;
-    for (int32_t k = 0; k < count; k++, dest += pitch, v += step)
+    const intptr_t p = pitch;  // a byte store may alias the global: keep it in a register
+    for (int32_t k = 0; k < count; k++, dest += p, v += step)
         *dest = shade[tex[Wrap ? row(v) : (v >> s)]];
     return v;
 }
@@ -78,7 +79,8 @@ inline void opaquequad(int32_t count, uint8_t *dest, const RowIndex &row) {
     const uint32_t s2 = uint32_t(quadstep[2]), s3 = uint32_t(quadstep[3]);
     const uint8_t *t0 = quadtexture[0], *t1 = quadtexture[1], *t2 = quadtexture[2], *t3 = quadtexture[3];
     const uint8_t *h0 = quadshade[0], *h1 = quadshade[1], *h2 = quadshade[2], *h3 = quadshade[3];
-    for (int32_t k = 0; k < count; k++, dest += pitch) {
+    const intptr_t p = pitch;
+    for (int32_t k = 0; k < count; k++, dest += p) {
         uint8_t px[4] = {h0[t0[Wrap ? row(v0) : v0 >> s]], h1[t1[Wrap ? row(v1) : v1 >> s]],
                          h2[t2[Wrap ? row(v2) : v2 >> s]], h3[t3[Wrap ? row(v3) : v3 >> s]]};
         if constexpr (Bytes) {
