@@ -28,7 +28,10 @@ protected:
         myplayer = 0;
         ASSERT_EQ(awaitplayers(), 0);
     }
-    void TearDown() override { stoptransport(); }
+    void TearDown() override {
+        for (int p = 0; p < MAXPLAYERS; p++) resetpeer(p);  // nobody waits for the raw peer
+        stoptransport();
+    }
 
     // One getpacket; answers the payload delivered, if any.
     Bytes poll() {
