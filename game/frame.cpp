@@ -1,0 +1,107 @@
+// One frame as a player sees it: the 3D view from the eye blended between
+// the last two ticks, the message line, then the frame is presented.
+// Nothing here changes the simulation.
+#include <cstring>
+#include "board.h"
+#include "controls.h"
+#include "fixed.h"
+#include "game.h"
+#include "platform.h"
+#include "player.h"
+#include "render.h"
+#include "text.h"
+#include "world.h"
+
+namespace {
+
+constexpr int32_t MAPMODEMAPONLY = 2;
+constexpr int16_t HIDDENFLAG = int16_t(0x8000);
+constexpr int32_t MESSAGECOLOUR = 151;
+
+struct Eye {
+    int32_t x, y, z, angle, pitch;
+    int16_t sector;
+};
+
+int32_t blendvalue(int32_t from, int32_t to, int32_t b) {
+    return int32_t(uint32_t(from) + uint32_t(fixmul16(int32_t(uint32_t(to) - uint32_t(from)), b)));
+}
+
+// The angle takes the shorter way round: the difference as a signed 11-bit value.
+int32_t blendangle(int32_t from, int32_t to, int32_t b) {
+    int32_t d = (((to - from) & 2047) ^ 1024) - 1024;
+    return (from + fixmul16(d, b)) & 2047;
+}
+
+Eye blendedeye(int p, int32_t b) {
+    if (p == myplayer && networkactive && myplayer != firstplayer)
+        return {blendvalue(predoldx, predx, b), blendvalue(predoldy, predy, b), blendvalue(predoldz, predz, b),
+                blendangle(predoldangle, predangle, b), blendvalue(predoldpitch, predpitch, b), predsector};
+    return {blendvalue(plroldx[p], plrx[p], b), blendvalue(plroldy[p], plry[p], b),
+            blendvalue(plroldz[p], plrz[p], b),  blendangle(plroldangle[p], plrangle[p], b),
+            blendvalue(plroldpitch[p], plrpitch[p], b), plrsector[p]};
+}
+
+void drawmainview(int p, const Eye &eye) {
+    int sprite = playersprite(p);
+    bool hide = sprite >= 0 && cameradistance < 0;
+    if (hide) sprites[sprite].flags = int16_t(sprites[sprite].flags | HIDDENFLAG);
+    drawview(eye.x, eye.y, eye.z, eye.angle, eye.pitch, eye.sector);
+    if (hide) sprites[sprite].flags = int16_t(sprites[sprite].flags & ~HIDDENFLAG);
+    // The masked pass that draws and empties the gathered sprites is not here yet.
+    viewspritecount = 0;
+}
+
+void drawmessageline() {
+    if (messagelength == 0) return;
+    int32_t length = messagelength < MESSAGESIZE ? messagelength : MESSAGESIZE - 1;
+    int32_t rows = (length - 1) / 40;
+    for (int32_t r = 0; r <= rows; r++) {
+        char row[41];
+        int32_t n = length - r * 40 < 40 ? length - r * 40 : 40;
+        std::memcpy(row, messagetext + r * 40, size_t(n));
+        row[n] = 0;
+        printscreentext(0, screenheight + 8 * r - 8 * rows - 40, MESSAGECOLOUR, -1, row, FONTBIG);
+    }
+    if (int64_t(engineclock) > int64_t(messageuntil)) messagelength = 0;
+}
+
+void drawtypedline() {
+    char row[42];
+    int32_t length = typedlength < 0 ? 0 : (typedlength > TYPEDLIMIT ? TYPEDLIMIT : typedlength);
+    for (int32_t r = 0; r * 40 <= length; r++) {
+        int32_t n = length - r * 40 < 40 ? length - r * 40 : 40;
+        std::memcpy(row, typedtext + r * 40, size_t(n));
+        row[n] = 0;
+        if (r * 40 + n == length) row[n] = '_', row[n + 1] = 0;
+        printscreentext(0, 8 * r, 183, -1, row, FONTBIG);
+    }
+}
+
+}  // namespace
+
+void composeframe(int p, int32_t blend) {
+    if (p < 0 || p >= MAXPLAYERS) p = 0;
+    int32_t b = blend > 65535 ? 65536 : (blend < 1 ? 0 : blend);
+    Eye eye = blendedeye(p, b);
+
+    if (plrmapmode[p] != MAPMODEMAPONLY) drawmainview(p, eye);
+    int s = plrsector[p];
+    if (s >= 0 && s < sectorcount && !(seensectors[s >> 3] & (1 << (s & 7)))) markreachable(s);
+    if (typing) drawtypedline();
+    drawmessageline();
+    presentframe();
+}
+
+// The third-person camera glides out once switched on; keypad Insert and
+// Delete swing it round the player.
+void advancecamera() {
+    if (cameradistance < 0) return;
+    int64_t elapsed = int64_t(engineclock) - int64_t(cameraclock);
+    int64_t d = int64_t(cameradistance) + elapsed * 1024;
+    cameradistance = int32_t(d > 65536 ? 65536 : (d < 0 ? 0 : d));
+    int64_t swing = elapsed * ((keydown[42] || keydown[54]) ? 8 : 4);
+    if (keydown[82]) cameraangle = int32_t(uint32_t(cameraangle) - uint32_t(swing));
+    if (keydown[83]) cameraangle = int32_t(uint32_t(cameraangle) + uint32_t(swing));
+    cameraclock = engineclock;
+}
