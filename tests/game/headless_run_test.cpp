@@ -88,8 +88,11 @@ TEST_F(HeadlessRun, SameScriptSameLogAndExitOnQuit) {
 std::vector<std::string> hashes(const std::string &log) {
     std::vector<std::string> out;
     std::istringstream lines(log);
-    std::string tick, clock, hash;
-    while (lines >> tick >> clock >> hash) out.push_back(clock + " " + hash);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "TICK GAMECLOCK HASH" and the player fields: all but the tick number.
+        out.push_back(line.substr(line.find(' ') + 1));
+    }
     return out;
 }
 
@@ -97,8 +100,9 @@ TEST_F(HeadlessRun, ReplayRestartsTheBoardEachTime) {
     // Shift+Shift+R after three ticks; every replayed tick counts as a sample.
     std::ofstream(dir / "script.txt") << "1 down 200\n2 up 200\n4 down 42\n4 down 54\n4 down 19\n13 quit\n";
     ASSERT_EQ(run("tiny", "r.log"), 0);
-    auto lines = hashes(readfile(dir / "r.log"));
-    ASSERT_EQ(lines.size(), 12u);
+    std::string log = readfile(dir / "r.log");
+    auto lines = hashes(log);
+    ASSERT_EQ(lines.size(), 12u) << log;
     EXPECT_NE(lines[0], lines[1]);
     for (size_t i = 3; i < lines.size(); i++) EXPECT_EQ(lines[i], lines[i % 3]) << i;
 }
