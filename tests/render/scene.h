@@ -26,6 +26,7 @@ enum : int16_t {
     HOLEDTILE = 8,     // 64 x 64, pattern with 255 holes
     TALLTILE = 9,      // 1 x 32767, a pattern
     TINYTILE = 10,     // 1 x 1
+    GRADIENTTILE = 11, // 64 x 64, row r has colour r + 1
 };
 constexpr uint8_t WALLCOLOUR = 10, FLOORCOLOUR = 20, CEILCOLOUR = 30, FRONTCOLOUR = 40;
 constexpr uint8_t SENTINEL = 0xEE;

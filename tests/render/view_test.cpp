@@ -85,6 +85,26 @@ TEST(View, FarWallColumnsFollowTheProjection) {
     }
 }
 
+// The wall texture is pinned to the ceiling: whatever the eye's distance
+// and height, the texel row seen at world height z is (z - ceiling) / 256.
+TEST(View, WallTexturesStayPutAsTheEyeMoves) {
+    for (int32_t ex : {0, 300, 600})
+        for (int32_t ez : {0, -3000, 2500}) {
+            reset();
+            addsector(square(-1024, -1024, 1024, 1024));
+            walls[wallat(0, 1024, -1024)].tile = GRADIENTTILE;
+            Frame f(640, 400, 640);
+            drawview(ex, 0, ez, 0, 100, 0);
+            const int64_t depth = 1024 - ex;
+            for (int32_t y = 0; y < 400; y++) {
+                const int64_t z = ez + (int64_t(y) - horizonrow) * depth * 65536 / (8 * int64_t(rowscale));
+                const int64_t row = (z + 8192) / 256;
+                if (row < 2 || row > 61) continue;
+                ASSERT_NEAR(f.at(320, y), row + 1, 1) << ex << " " << ez << " " << y;
+            }
+        }
+}
+
 TEST(View, WindowAndAspectOfAFullScreen) {
     reset();
     Frame f(320, 200, 320);
