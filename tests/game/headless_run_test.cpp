@@ -107,6 +107,24 @@ TEST_F(HeadlessRun, ReplayRestartsTheBoardEachTime) {
     for (size_t i = 3; i < lines.size(); i++) EXPECT_EQ(lines[i], lines[i % 3]) << i;
 }
 
+// The shipped board with the shipped data: walking, turning and a capture.
+TEST_F(HeadlessRun, ShippedBoardRunsTheSameTwice) {
+    const fs::path data = fs::path(TESSEL_BUILD_DIR) / "data";
+    if (!fs::exists(data / "nukeland.map")) GTEST_SKIP() << "no game data built";
+    for (const auto &entry : fs::directory_iterator(data))
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename());
+    std::ofstream(dir / "script.txt") << "1 down 200\n30 up 200\n31 down 205\n45 capture\n60 up 205\n90 quit\n";
+    ASSERT_EQ(run("", "a.log"), 0);
+    ASSERT_TRUE(fs::exists(dir / "capt0000.tga"));
+    EXPECT_FALSE(fs::exists(dir / "capt0001.tga"));
+    fs::remove(dir / "capt0000.tga");
+    ASSERT_EQ(run("", "b.log"), 0);
+    std::string a = readfile(dir / "a.log");
+    EXPECT_EQ(a, readfile(dir / "b.log"));
+    auto lines = hashes(a);
+    ASSERT_EQ(lines.size(), 89u);
+}
+
 TEST_F(HeadlessRun, MissingBoardEndsWithZero) {
     EXPECT_EQ(run("nosuchboard", "c.log"), 0);
     EXPECT_NE(readfile(dir / "stderr.txt").find("Board not found"), std::string::npos);
