@@ -56,9 +56,9 @@ struct HeadlessRun : ::testing::Test {
         ASSERT_EQ(writeboard(path.c_str(), 512, 512, 0, 0, 0), 0);
     }
 
-    int run(const std::string &board, const std::string &log, const std::string &env = "") {
+    int run(const std::string &board, const std::string &log, const std::string &env = "TESSEL_FASTCLOCK=1") {
         std::string command = "cd '" + dir.string() + "' && " + env +
-                              " TESSEL_HEADLESS=1 TESSEL_FASTCLOCK=1 TESSEL_SCRIPT=script.txt TESSEL_STATELOG=" + log +
+                              " TESSEL_HEADLESS=1 TESSEL_SCRIPT=script.txt TESSEL_STATELOG=" + log +
                               " timeout 60 '" TESSEL_BUILD_DIR "/quillmoor' " + board + " 2>stderr.txt";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -68,8 +68,11 @@ struct HeadlessRun : ::testing::Test {
 TEST_F(HeadlessRun, SameScriptSameLogAndExitOnQuit) {
     ASSERT_EQ(run("tiny", "a.log"), 0);
     ASSERT_EQ(run("tiny.map", "b.log"), 0);
+    // On the real clock (about half a second) the samples, and so the ticks, are the same.
+    ASSERT_EQ(run("tiny", "c.log", ""), 0);
     std::string a = readfile(dir / "a.log"), b = readfile(dir / "b.log");
     EXPECT_EQ(a, b);
+    EXPECT_EQ(a, readfile(dir / "c.log"));
     // Samples 1..19 became ticks; the 20th carried the quit.
     std::istringstream lines(a);
     std::string line, first, last;
@@ -130,7 +133,7 @@ TEST_F(HeadlessRun, MissingBoardEndsWithZero) {
     EXPECT_NE(readfile(dir / "stderr.txt").find("Board not found"), std::string::npos);
     EXPECT_EQ(readfile(dir / "c.log"), "");
     EXPECT_FALSE(fs::exists(dir / "stdout.txt"));
-    EXPECT_EQ(run("nosuchboard", "c.log", "TESSEL_LOGSTDOUT=true"), 0);
+    EXPECT_EQ(run("nosuchboard", "c.log", "TESSEL_FASTCLOCK=1 TESSEL_LOGSTDOUT=true"), 0);
     EXPECT_NE(readfile(dir / "stdout.txt").find("Board not found"), std::string::npos);
 }
 
