@@ -16,13 +16,14 @@ void makesinetable(int16_t sine[2048]) {
     for (int i = 1024; i < 2048; i++) sine[i] = int16_t(-sine[i - 1024]);
 }
 
-// Entry 640 + k of the full table must hold the angle of tangent k / 160 for
-// k >= 0; the mirror rule (1279 - i = -i) then fixes the stored entries.
+// vectorangle reads entry 640 + k for a tangent t with k = 160 t truncated
+// toward zero, so entry 640 + k serves the tangents k / 160 .. (k + 1) / 160:
+// it holds the angle of their middle, (k + 0.5) / 160. The stored half,
+// entries 0..639, is what the engine mirrors (1279 - i = -i) into it.
 void makeatantable(int16_t atan[640]) {
     for (int i = 0; i < 640; i++) {
-        int k = 639 - i;
-        double angle = std::atan(k / 160.0) * 2048.0 / (2.0 * PI);
-        atan[i] = int16_t(-std::lround(angle * 64.0));
+        double tangent = (i - 639.5) / 160.0;
+        atan[i] = int16_t(std::lround(std::atan(tangent) * 2048.0 / (2.0 * PI) * 64.0));
     }
 }
 

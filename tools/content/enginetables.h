@@ -8,7 +8,7 @@
 
 void makesinetable(int16_t sine[2048]);
 // The stored half of the arctangent table: entry i holds 64 times the angle
-// (2048ths of a turn) whose tangent is (i - 639) / 160; the engine mirrors
+// (2048ths of a turn) whose tangent is (i - 639.5) / 160; the engine mirrors
 // it into entries 640..1279.
 void makeatantable(int16_t atan[640]);
 void makebrighttable(uint8_t bright[16][64]);

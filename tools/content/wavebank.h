@@ -6,7 +6,7 @@
 
 #include "bytewriter.h"
 
-constexpr int WAVERATE = 11025;
+constexpr int BANKRATE = 11025;
 
 struct Wave {
     std::string name;  // at most 16 characters
