@@ -68,11 +68,13 @@ struct HeadlessRun : ::testing::Test {
 TEST_F(HeadlessRun, SameScriptSameLogAndExitOnQuit) {
     ASSERT_EQ(run("tiny", "a.log"), 0);
     ASSERT_EQ(run("tiny.map", "b.log"), 0);
-    // On the real clock (about half a second) the samples, and so the ticks, are the same.
+    // On the real clock (about half a second) every tick has the same inputs;
+    // only a slow frame that takes several samples at once may stop it earlier.
     ASSERT_EQ(run("tiny", "c.log", ""), 0);
-    std::string a = readfile(dir / "a.log"), b = readfile(dir / "b.log");
+    std::string a = readfile(dir / "a.log"), b = readfile(dir / "b.log"), c = readfile(dir / "c.log");
     EXPECT_EQ(a, b);
-    EXPECT_EQ(a, readfile(dir / "c.log"));
+    EXPECT_FALSE(c.empty());
+    EXPECT_EQ(a.substr(0, c.size()), c);
     // Samples 1..19 became ticks; the 20th carried the quit.
     std::istringstream lines(a);
     std::string line, first, last;
