@@ -65,6 +65,10 @@ void reset(int shades) {
     maketile(HOLEDTILE, 64, 64, 0, true, true);
     maketile(TALLTILE, 1, 32767, 0, true);
     maketile(TINYTILE, 1, 1, 5, false);
+    maketile(COLUMNTILE, 64, 64, 0, false);
+    for (int x = 0; x < 64; x++) std::memset(&tilestore[COLUMNTILE][size_t(x) * 64], x + 1, 64);
+    maketile(SKYATILE, 256, 128, 50, false);
+    maketile(SKYBTILE, 256, 128, 60, false);
     maketile(GRADIENTTILE, 64, 64, 0, false);
     for (int x = 0; x < 64; x++)
         for (int y = 0; y < 64; y++) tilestore[GRADIENTTILE][size_t(x) * 64 + size_t(y)] = uint8_t(y + 1);

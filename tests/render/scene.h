@@ -27,6 +27,9 @@ enum : int16_t {
     TALLTILE = 9,      // 1 x 32767, a pattern
     TINYTILE = 10,     // 1 x 1
     GRADIENTTILE = 11, // 64 x 64, row r has colour r + 1
+    COLUMNTILE = 12,   // 64 x 64, column c has colour c + 1
+    SKYATILE = 13,     // 256 x 128, colour 50
+    SKYBTILE = 14,     // 256 x 128, colour 60
 };
 constexpr uint8_t WALLCOLOUR = 10, FLOORCOLOUR = 20, CEILCOLOUR = 30, FRONTCOLOUR = 40;
 constexpr uint8_t SENTINEL = 0xEE;

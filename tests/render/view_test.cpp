@@ -105,6 +105,48 @@ TEST(View, WallTexturesStayPutAsTheEyeMoves) {
         }
 }
 
+// Floor texels are pinned to the world: 16 units per texel, column from x,
+// row from -y, wherever the eye stands.
+TEST(View, FloorTexturesStayPutAsTheEyeMoves) {
+    for (int32_t ex : {-700, 0, 37, 250})
+        for (int16_t tile : {COLUMNTILE, GRADIENTTILE}) {
+            reset();
+            addsector(square(-1024, -1024, 1024, 1024));
+            sectors[0].floortile = tile;
+            const int32_t ey = 333;
+            Frame f(640, 400, 640);
+            drawview(ex, ey, 0, 0, 100, 0);
+            int checked = 0;
+            for (int32_t y = horizonrow + 40; y < 400; y++) {
+                // Row y samples the surface one row below its top edge, as the walls do.
+                const int64_t d = int64_t(8) * 8192 * rowscale / (int64_t(65536) * (y - horizonrow + 1));
+                const int64_t world = tile == COLUMNTILE ? ex + d : -ey;
+                const int64_t texel = ((world % 1024) + 1024) % 1024;
+                if (texel % 16 < 2 || texel % 16 > 13) continue;  // too near a texel edge
+                if (ex + d >= 1024) continue;                         // beyond the room
+                ASSERT_EQ(f.at(320, y), texel / 16 + 1) << ex << " " << tile << " " << y;
+                checked++;
+            }
+            EXPECT_GT(checked, 8) << ex;
+        }
+}
+
+// With two sky tiles around a full turn, each half of the turn shows one.
+TEST(View, SkyTilesShareTheTurn) {
+    for (int32_t angle = 0; angle < 2048; angle += 64) {
+        if (angle % 1024 < 32 || angle % 1024 > 992) continue;
+        reset();
+        addsector(square(-1024, -1024, 1024, 1024));
+        sectors[0].ceilflags = 1;
+        sectors[0].ceiltile = SKYATILE;
+        skytilebits = 1;
+        skytileoffset[1] = SKYBTILE - SKYATILE;
+        Frame f(320, 200, 320);
+        drawview(0, 0, 0, angle, 100, 0);
+        ASSERT_EQ(f.at(160, 2), angle < 1024 ? 50 : 60) << angle;
+    }
+}
+
 TEST(View, WindowAndAspectOfAFullScreen) {
     reset();
     Frame f(320, 200, 320);
