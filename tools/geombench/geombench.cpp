@@ -126,7 +126,8 @@ void MoveWithClipping(benchmark::State &state)
     }
     std::sort(times.begin(), times.end());
     state.counters["median_us"] = times[times.size() / 2];
-    state.counters["worst_us"] = times.back();
+    state.counters["p99_us"] = times[times.size() * 99 / 100];
+    state.counters["worst_us"] = times.back();  // includes the machine's own interruptions
 }
 
 void TrackSectorMiss(benchmark::State &state)
