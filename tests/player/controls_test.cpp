@@ -1,0 +1,125 @@
+// readcontrols: held keys build up speeds, buttons copy held keys, the
+// chat line takes the key presses.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "config.h"
+#include "controls.h"
+#include "game.h"
+#include "platform.h"
+
+namespace {
+
+constexpr int FORWARD = 200, TURNLEFT = 203, TURNRIGHT = 205, STRAFE = 157, RUN = 42, STANDHIGH = 30;
+constexpr int STANDLOW = 44, USE = 57, FIRE = 29, CHAT = 15, ENTER = 28, KEYA = 30, KEYB = 48, BACKSPACE = 14;
+constexpr int BACKWARD = 208, STRAFELEFT = 51, STRAFERIGHT = 52, LOOKUP = 209, DIGIT3 = 4;
+
+struct Controls : ::testing::Test {
+    void SetUp() override {
+        resetconfig();
+        resetcontrols();
+        std::memset(keydown, 0, sizeof keydown);
+        keyqueuehead = keyqueuetail = 0;
+        playercount = 1;
+        networkwanted = 0;
+    }
+    void TearDown() override { std::memset(keydown, 0, sizeof keydown); }
+    static void hold(const std::vector<int> &keys) {
+        std::memset(keydown, 0, sizeof keydown);
+        for (int k : keys) keydown[k] = 1;
+    }
+};
+
+TEST_F(Controls, HeldKeysBuildUpSpeedsSampleBySample) {
+    const struct {
+        const char *what;
+        std::vector<int> keys;
+        std::vector<int> forward, strafe, turn;
+    } cases[] = {
+        {"forward", {FORWARD}, {18, 36, 54, 72, 90, 108, 119, 119, 119}, {0}, {0}},
+        {"backward", {BACKWARD}, {-18, -36, -54, -72, -90, -108, -120, -120}, {0}, {0}},
+        {"turn right", {TURNRIGHT}, {0}, {0}, {12, 24, 36, 48, 60, 72, 84, 91, 91}},
+        {"turn left", {TURNLEFT}, {0}, {0}, {-12, -24, -36, -48, -60, -72, -84, -92, -92}},
+        {"both turn keys cancel", {TURNLEFT, TURNRIGHT}, {0}, {0}, {0, 0, 0}},
+        {"strafe key turns turning into strafing", {STRAFE, TURNLEFT}, {0}, {18, 36, 54}, {0, 0, 0}},
+        {"strafe right", {STRAFERIGHT}, {0}, {-18, -36}, {0}},
+        {"strafe keys cancel", {STRAFELEFT, STRAFERIGHT}, {0}, {0, 0}, {0}},
+    };
+    for (const auto &c : cases) {
+        resetcontrols();
+        hold(c.keys);
+        size_t n = std::max({c.forward.size(), c.strafe.size(), c.turn.size()});
+        for (size_t i = 0; i < n; i++) {
+            readcontrols();
+            auto at = [i](const std::vector<int> &v) { return i < v.size() ? v[i] : v.back(); };
+            EXPECT_EQ(localinput.forward, at(c.forward)) << c.what << " sample " << i;
+            EXPECT_EQ(localinput.strafe, at(c.strafe)) << c.what << " sample " << i;
+            EXPECT_EQ(localinput.turn, at(c.turn)) << c.what << " sample " << i;
+        }
+    }
+}
+
+TEST_F(Controls, ButtonsCopyTheirKeys) {
+    const struct { std::vector<int> keys; uint16_t buttons; } cases[] = {
+        {{}, 0},
+        {{STANDHIGH, RUN}, BUTTONSTANDHIGH | BUTTONRUN},
+        {{STANDLOW, LOOKUP}, BUTTONSTANDLOW | BUTTONLOOKUP},
+        {{USE, FIRE}, BUTTONUSE | BUTTONFIRE},
+        {{50}, BUTTONMASTER},
+        {{156}, BUTTON2DMODE},
+    };
+    for (const auto &c : cases) {
+        hold(c.keys);
+        readcontrols();
+        EXPECT_EQ(localinput.buttons, c.buttons);
+    }
+    // A digit key picks the weapon once and is taken.
+    hold({DIGIT3});
+    readcontrols();
+    EXPECT_EQ(inputweapon(localinput), 2);
+    EXPECT_EQ(keydown[DIGIT3], 0);
+    hold({});
+    readcontrols();
+    EXPECT_EQ(inputweapon(localinput), 2);
+}
+
+TEST_F(Controls, ChatLineTakesPressesAndStillJumps) {
+    keyevent(CHAT, 1);
+    readcontrols();
+    ASSERT_TRUE(chattyping());
+    EXPECT_EQ(keydown[CHAT], 0);
+    keyevent(KEYA, 1);
+    readcontrols();
+    EXPECT_STREQ(typedtext, "a");
+    EXPECT_EQ(localinput.buttons & BUTTONSTANDHIGH, BUTTONSTANDHIGH);  // 'a' is also the jump key
+    keyevent(KEYA, 0);
+    keyevent(42, 1);
+    keyevent(KEYB, 1);
+    readcontrols();
+    keyevent(42, 0);
+    EXPECT_STREQ(typedtext, "aB");
+    keyevent(BACKSPACE, 1);
+    keyevent(BACKSPACE, 0);
+    readcontrols();
+    EXPECT_STREQ(typedtext, "a");
+    keyevent(ENTER, 1);
+    readcontrols();
+    EXPECT_FALSE(chattyping());
+    EXPECT_EQ(typedlength, 0);
+}
+
+TEST_F(Controls, EnterOnAnEmptyLineAndBackspaceOnAnEmptyLineEndTyping) {
+    for (int end : {ENTER, BACKSPACE}) {
+        keyevent(CHAT, 1);
+        readcontrols();
+        keyevent(CHAT, 0);
+        ASSERT_TRUE(chattyping());
+        keyevent(end, 1);
+        readcontrols();
+        keyevent(end, 0);
+        EXPECT_FALSE(chattyping()) << end;
+        EXPECT_EQ(typedlength, 0);
+    }
+}
+
+}  // namespace
