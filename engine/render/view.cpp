@@ -202,9 +202,13 @@ void setviewwindow(int32_t left, int32_t top, int32_t right, int32_t bottom) {
         windowtop[x] = int16_t(inside ? top : 1);
         windowbottom[x] = int16_t(inside ? bottom + 1 : 0);
     }
-    beginframe();
-    viewoffset = intptr_t(top) * drawpitch + left;
-    endframe();
+    // Without a screen there is no frame to lock; every view recomputes the
+    // offset with the pitch of the frame it draws into anyway.
+    if (screenstate == SCREENREADY) {
+        beginframe();
+        viewoffset = intptr_t(top) * drawpitch + left;
+        endframe();
+    }
 }
 
 void setviewaspect(int32_t spread, int32_t aspect) {
