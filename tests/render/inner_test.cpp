@@ -221,3 +221,62 @@ TEST(Walks, CountsBelowOneDrawNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Columns, OnePixelAndFullyTransparentColumns) {
+    const std::vector<uint8_t> shade = identityrow(), tex = patterntexture(64);
+    const std::vector<uint8_t> clear(64, 255);
+    setrowpitch(8);
+    std::vector<uint8_t> frame(8 * 70, BACK);
+    columnshift(26);
+    columnheight(64);
+    EXPECT_EQ(drawcolumn(1 << 20, shade.data(), 0, 5, tex.data(), frame.data() + 9), 5 + (1 << 20));
+    for (size_t i = 0; i < frame.size(); i++) EXPECT_EQ(frame[i] != BACK, i == 9) << i;
+    std::fill(frame.begin(), frame.end(), BACK);
+    maskedcolumnshift(26);
+    blendcolumnshift(26);
+    drawmaskedcolumn(1 << 26, shade.data(), 63, 0, clear.data(), frame.data());
+    drawblendcolumn(1 << 26, shade.data(), 63, 0, clear.data(), frame.data() + 1);
+    blendpairsetup(26, shade.data(), shade.data());
+    drawparama = 1 << 26;
+    drawpairend = frame.data() + 8 * 60;
+    drawblendcolumnpair(0, 1 << 26, clear.data(), clear.data(), 0, frame.data() + 2);
+    for (int c = 0; c < 4; c++) {
+        quadtexture[c] = clear.data();
+        quadshade[c] = shade.data();
+        quadstep[c] = 1 << 26;
+        quadpos[c] = 0;
+    }
+    drawmaskedcolumnquad(60, frame.data() + 4);
+    walkcolumnsetup(shade.data(), 64, 0, 64, 1 << 16, 0);
+    drawwalkcolumn(0, 0, 1, 0, tex.data(), frame.data() + 3);
+    for (uint8_t b : frame) EXPECT_EQ(b, BACK);
+    setrowpitch(320);
+    columnheight(0);
+}
+
+TEST(Columns, BlendOrdersReadTransposedEntries) {
+    std::vector<uint8_t> blend(65536);
+    for (int d = 0; d < 256; d++)
+        for (int s = 0; s < 256; s++) blend[size_t(d) * 256 + size_t(s)] = uint8_t(d * 3 + s * 5);
+    const std::vector<uint8_t> shade = identityrow();
+    const std::vector<uint8_t> tex(64, 7);
+    setblendtable(blend.data());
+    setrowpitch(1);
+    blendcolumnshift(26);
+    columnheight(64);
+    for (int order : {0, 1}) {
+        order ? blendsourcerow() : blenddestrow();
+        uint8_t px[2] = {11, 11};
+        drawblendcolumn(0, shade.data(), 0, 0, tex.data(), px);
+        EXPECT_EQ(px[0], order ? uint8_t(7 * 3 + 11 * 5) : uint8_t(11 * 3 + 7 * 5));
+        EXPECT_EQ(px[1], 11);
+    }
+    blenddestrow();
+    setblendtable(nullptr);
+    setrowpitch(320);
+    columnheight(0);
+}
+
+} // namespace
