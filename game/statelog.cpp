@@ -69,7 +69,13 @@ void openstatelog(const char *path) {
     closestatelog();
     if (!path || !*path) return;
     statelog = std::fopen(path, "w");
-    if (!statelog) std::fprintf(stderr, "State log %s cannot be created.\n", path);
+    if (!statelog) {
+        std::fprintf(stderr, "State log %s cannot be created.\n", path);
+        return;
+    }
+    // Whole lines reach the file as they are written, so a run that dies
+    // still shows its last tick.
+    std::setvbuf(statelog, nullptr, _IOLBF, 0);
 }
 
 void writestatelog() {
