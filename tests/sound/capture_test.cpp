@@ -271,3 +271,33 @@ TEST_F(CaptureTest, ReloadingTheBankSilencesVoicesThatPointedIntoTheOldOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's own bank, when the build has made it: every wave the game asks
+// for is there and a one-shot one plays for its length at the natural rate.
+TEST_F(CaptureTest, TheBuiltWaveBankPlaysTheGamesSounds) {
+    std::string built = std::string(TESSEL_BUILD_DIR) + "/data/WAVES.QWV";
+    std::vector<uint8_t> bytes = readfile(built);
+    if (bytes.empty()) GTEST_SKIP() << "the build has not made " << built;
+    writefile("WAVES.QWV", bytes);
+    WaveBank bank;
+    const char *reason = nullptr;
+    ASSERT_TRUE(parsewavebank(bytes.data(), bytes.size(), bank, &reason)) << reason;
+    startsound(1, 0, RATE);
+    for (const char *name : {"death.wav", "doh.wav", "ouch.wav", "slime.wav", "switch.wav", "water.wav",
+                             "zipguns.wav", "getstuff.wav"})
+        EXPECT_GE(findwave(name), 0) << name;
+    int32_t wave = findwave("getstuff.wav");
+    ASSERT_GE(wave, 0);
+    const WaveSample &s = bank.samples[wave];
+    ASSERT_EQ(s.looplength, 0);
+    playsound("getstuff.wav", NATURALPITCH, 255);
+    advance(int32_t(int64_t(s.length) * 140 / WAVERATE) + 30);
+    Capture c = finish();
+    auto [first, last] = extent(c.left);
+    EXPECT_LE(double(last - first), double(s.length) * 4 + 4);
+    EXPECT_GE(double(last - first), double(s.length) * 4 * 0.9);  // quiet tails may round to silence
+}
+
+}  // namespace
