@@ -229,6 +229,19 @@ TEST_F(Movement, FloorCeilingRangeStandsOnSprites)
     floorceilingrange(512, 512, -20000, 0, &ceil, &ceilhit, &floor, &floorhit, WALLDIST, GAMEMASK);
     EXPECT_EQ(ceil, -30000);  // a floor sprite overhead is a ceiling
     EXPECT_EQ(ceilhit, HITSPRITE + lid);
+
+    // A floor sprite 256 across at (512, 512); its corners reach walldist + 4
+    // further out along the diagonals, so its sides lie 93 further out.
+    struct Case { int32_t x; bool under; };
+    const Case cases[] = {{512, true}, {640 + 90, true}, {640 + 96, false}};
+    for (const Case &c : cases) {
+        resetspritelists();
+        int plate = addsprite(0, 512, 512, -5000, 1 | 32);
+        sprites[plate].stretchx = sprites[plate].stretchy = 16;
+        floorceilingrange(c.x, 512, -20000, 0, &ceil, &ceilhit, &floor, &floorhit, WALLDIST, GAMEMASK);
+        EXPECT_EQ(floorhit, c.under ? HITSPRITE + plate : HITSECTOR + 0) << c.x;
+        EXPECT_EQ(floor, c.under ? -5000 : 0) << c.x;
+    }
 }
 
 TEST_F(Movement, StepHeightsAreMeasuredWhereTheMoveCrosses)
