@@ -50,7 +50,16 @@ Bytes readfile(const std::string &path) {
 class Quiet {
 public:
     Quiet() { testing::internal::CaptureStdout(); }
-    std::string said() { return testing::internal::GetCapturedStdout(); }
+    ~Quiet() {
+        if (capturing_) testing::internal::GetCapturedStdout();
+    }
+    std::string said() {
+        capturing_ = false;
+        return testing::internal::GetCapturedStdout();
+    }
+
+private:
+    bool capturing_ = true;
 };
 
 // Every engine reader below finds its file in the build's archive.
@@ -197,6 +206,7 @@ TEST_F(CompiledData, TilesLoadWithTheSizesTheGameNeeds) {
 }
 
 TEST_F(CompiledData, VoxelModelsLoadEveryLevel) {
+    ASSERT_EQ(loadpics("tiles000.art", 1048576), 0);  // the models live in the tile cache
     for (int model = 0; model < 2; model++) {
         Quiet quiet;
         const char *name = model ? "voxel001.qvx" : "voxel000.qvx";
