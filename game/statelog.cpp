@@ -9,9 +9,12 @@
 
 namespace {
 
+// A fixed block, or a table whose live part is *count elements (0..limit).
 struct StateBlock {
     const void *data;
-    size_t size;
+    size_t size;             // the whole block, or one element of a table
+    const int32_t *count;    // nullptr for a fixed block
+    int32_t limit;
 };
 std::vector<StateBlock> blocks;
 PlayerLogWriter playerwriter = nullptr;
@@ -34,7 +37,14 @@ void registerstateblock(const void *data, size_t size) {
     if (!data || !size) return;
     for (const StateBlock &b : blocks)
         if (b.data == data && b.size == size) return;
-    blocks.push_back({data, size});
+    blocks.push_back({data, size, nullptr, 0});
+}
+
+void registerstatetable(const void *data, size_t elementsize, const int32_t *count, int32_t limit) {
+    if (!data || !elementsize || !count || limit <= 0) return;
+    for (const StateBlock &b : blocks)
+        if (b.data == data) return;
+    blocks.push_back({data, elementsize, count, limit});
 }
 
 void setplayerlogwriter(PlayerLogWriter writer) { playerwriter = writer; }
@@ -61,7 +71,15 @@ uint64_t hashgamestate() {
     h.addvalue(randstate);
     h.addvalue(gameclock);
     h.add(tickinput, sizeof tickinput);
-    for (const StateBlock &b : blocks) h.add(b.data, b.size);
+    for (const StateBlock &b : blocks) {
+        if (!b.count) {
+            h.add(b.data, b.size);
+            continue;
+        }
+        int32_t n = *b.count < 0 ? 0 : (*b.count > b.limit ? b.limit : *b.count);
+        h.addvalue(n);
+        h.add(b.data, b.size * size_t(n));
+    }
     return h.value;
 }
 

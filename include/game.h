@@ -102,6 +102,8 @@ int readnetplayers(NetFile *file, int (*addhost)(const char *host), int16_t *thi
 
 // Simulated state outside the world arrays, hashed in registration order.
 void registerstateblock(const void *data, size_t size);
+// A table of which only the first *count elements (at most limit) are live.
+void registerstatetable(const void *data, size_t elementsize, const int32_t *count, int32_t limit);
 // Writes " P=..." fields for every player to the line; set by the player module.
 using PlayerLogWriter = void (*)(char *line, size_t size);
 void setplayerlogwriter(PlayerLogWriter writer);

@@ -7,6 +7,8 @@
 namespace {
 
 int32_t moduletable[4];
+int16_t effects[8];
+int32_t effectcount = 2;
 
 TEST(StateHash, CoversSimulatedStateOnly) {
     resetspritelists();
@@ -17,6 +19,7 @@ TEST(StateHash, CoversSimulatedStateOnly) {
     randstate = 17;
     registerstateblock(moduletable, sizeof moduletable);
     registerstateblock(moduletable, sizeof moduletable);  // a second registration changes nothing
+    registerstatetable(effects, sizeof effects[0], &effectcount, 8);
     const uint64_t base = hashgamestate();
 
     int s = allocsprite(0, 3);
@@ -35,8 +38,12 @@ TEST(StateHash, CoversSimulatedStateOnly) {
         {"registered block", [] { moduletable[3] = 1; }, [] { moduletable[3] = 0; }},
         {"tick input", [] { tickinput[2].turn = 1; }, [] { tickinput[2].turn = 0; }},
         {"local clock", [] { sendclock = 99; }, [] { sendclock = 0; }},
+        {"live table entry", [] { effects[1] = 5; }, [] { effects[1] = 0; }},
+        {"table entry past the count", [] { effects[2] = 5; }, [] { effects[2] = 0; }},
+        {"table count", [] { effectcount = 3; }, [] { effectcount = 2; }},
+        {"damaged table count", [] { effectcount = 99; }, [] { effectcount = 2; }},
     };
-    const bool counted[] = {true, true, true, false, true, true, false};
+    const bool counted[] = {true, true, true, false, true, true, false, true, false, true, true};
     for (size_t i = 0; i < std::size(changes); i++) {
         changes[i].change();
         EXPECT_EQ(hashgamestate() != base, counted[i]) << changes[i].what;
