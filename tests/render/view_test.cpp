@@ -256,6 +256,8 @@ const PathCase pathcases[] = {
     {"talltiles", buildtalltiles, 0, 0, 0, 200, 100},
     {"horizonhigh", buildslopes, 0, 0, 0, 0, 100000},
     {"horizonlow", buildportals, 0, 0, 0, 0, -100000},
+    {"outside", buildportals, 50000, 30000, 0, 1300, 100},  // no sector holds the eye: drawn from sector 0
+    {"faraway", buildslopes, 1 << 30, -(1 << 30), 1 << 30, 77, 100},
 };
 
 TEST(View, NothingOutsideTheWindowChanges) {
