@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include "platforminternal.h"
 #include "console.h"
@@ -70,14 +71,27 @@ int splitcommandline(int argc, char **argv, char **words, int limit) {
     return count;
 }
 
+namespace {
+// Points standard output at a file; when it cannot be opened, standard
+// output stays as it was.
+void standardoutputto(const char *path) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    std::fflush(stdout);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+}
+}  // namespace
+
 void setupstandardoutput() {
     const char *v = std::getenv("TESSEL_LOGSTDOUT");
     if (v && strcasecmp(v, "TRUE") == 0) {
-        if (std::freopen("stdout.txt", "w", stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
+        standardoutputto("stdout.txt");
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
         return;
     }
     // Developer traces are discarded unless asked for; standard error stays.
-    if (!std::freopen("/dev/null", "w", stdout)) return;
+    standardoutputto("/dev/null");
 }
 
 void installfatalsignalhandler() {
