@@ -41,13 +41,12 @@ bool walkbody(const PlayerBody &b, const PlayerInput &in, bool flying) {
 }
 
 bool settlebody(const PlayerBody &b, int sprite, Surroundings *around) {
-    int16_t keep = sprite >= 0 ? sprites[sprite].flags : 0;
-    if (sprite >= 0) sprites[sprite].flags = int16_t(keep & ~1);
+    if (sprite >= 0) sprites[sprite].flags = int16_t(sprites[sprite].flags & ~1);
     bool clear = pushclear(b.x, b.y, *b.z, b.sector, PLAYERWALLDIST, PLAYERCEILDIST, PLAYERFLOORDIST,
                            PLAYERCLIPMASK) == 0;
     floorceilingrange(*b.x, *b.y, *b.z, *b.sector, &around->ceil, &around->ceilhit, &around->floor,
                       &around->floorhit, PLAYERWALLDIST, PLAYERCLIPMASK);
-    if (sprite >= 0) sprites[sprite].flags = int16_t(sprites[sprite].flags | (keep & 1));
+    if (sprite >= 0) sprites[sprite].flags = int16_t(sprites[sprite].flags | 1);
     return clear;
 }
 

@@ -23,7 +23,7 @@ inline int32_t addwrap(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint
 bool walkbody(const PlayerBody &b, const PlayerInput &in, bool flying);
 // Pushes the position out of walls and queries the floor and ceiling; the
 // sprite's blocking bit is cleared meanwhile so that it does not stand on
-// itself. false when the push-out gave up.
+// itself, and set afterwards. false when the push-out gave up.
 bool settlebody(const PlayerBody &b, int sprite, Surroundings *around);
 void turnbody(const PlayerBody &b, const PlayerInput &in);
 void lookbody(const PlayerBody &b, const PlayerInput &in);
