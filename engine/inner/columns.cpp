@@ -70,9 +70,10 @@ inline uint32_t opaquecolumn(uint32_t step, const uint8_t *shade, int32_t count,
     return v;
 }
 
-template <bool Wrap, bool Bytes>
+// Shift 0: the shift comes from row (any texture height).
+template <bool Wrap, bool Bytes, int Shift = 0>
 inline void opaquequad(int32_t count, uint8_t *dest, const RowIndex &row) {
-    const int s = row.shift;
+    const int s = Shift ? Shift : row.shift;
     uint32_t v0 = uint32_t(quadpos[0]), v1 = uint32_t(quadpos[1]);
     uint32_t v2 = uint32_t(quadpos[2]), v3 = uint32_t(quadpos[3]);
     const uint32_t s0 = uint32_t(quadstep[0]), s1 = uint32_t(quadstep[1]);
@@ -150,12 +151,17 @@ int32_t drawcolumn(int32_t vstep, const uint8_t *shaderow, int32_t countless1, i
 void drawcolumnquad(int32_t count, uint8_t *dest) {
     if (count <= 0) return;
     RowIndex row(opaqueshift);
-    if (drawvariant) {
-        if (row.height) opaquequad<true, true>(count, dest, row);
-        else opaquequad<false, true>(count, dest, row);
-    } else {
-        if (row.height) opaquequad<true, false>(count, dest, row);
-        else opaquequad<false, false>(count, dest, row);
+    if (row.height) {
+        if (drawvariant) opaquequad<true, true>(count, dest, row);
+        else opaquequad<true, false>(count, dest, row);
+        return;
+    }
+    // Tiles 64, 128 and 256 high get loops with constant shifts.
+    switch (row.shift) {
+    case 24: drawvariant ? opaquequad<false, true, 24>(count, dest, row) : opaquequad<false, false, 24>(count, dest, row); return;
+    case 25: drawvariant ? opaquequad<false, true, 25>(count, dest, row) : opaquequad<false, false, 25>(count, dest, row); return;
+    case 26: drawvariant ? opaquequad<false, true, 26>(count, dest, row) : opaquequad<false, false, 26>(count, dest, row); return;
+    default: drawvariant ? opaquequad<false, true>(count, dest, row) : opaquequad<false, false>(count, dest, row); return;
     }
 }
 

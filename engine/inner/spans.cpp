@@ -32,6 +32,15 @@ struct WalkRow {
 };
 WalkRow walkrowopaque, walkrowmasked, walkrowstraight;
 
+// XB and YB 0: the sizes come as arguments.
+template <int XB, int YB>
+inline void spanloop(int32_t countless1, const uint8_t *shade, const uint8_t *tex, uint32_t u, uint32_t v,
+                     uint32_t us, uint32_t vs, uint8_t *dest, int xbits = XB, int ybits = YB) {
+    const int xs = 32 - (XB ? XB : xbits), yb = YB ? YB : ybits, ys = 32 - yb;
+    for (int32_t i = 0; i <= countless1; i++, u -= us, v -= vs)
+        dest[-i] = shade[tex[((u >> xs) << yb) + (v >> ys)]];
+}
+
 template <bool Blend>
 void maskedspan(const SpanTexture &t, const uint8_t *texture, uint32_t u, int32_t countshifted,
                 uint32_t v, uint8_t *dest) {
@@ -90,10 +99,17 @@ void drawspan(int32_t countless1, int32_t preloaded, int32_t shadeoffset, uint32
         vs = uint32_t(preloadedv);
     }
     const uint8_t *shade = spantable + shadeoffset;
-    const uint8_t *tex = spantex;
-    const int xs = 32 - spanopaque.xbits, yb = spanopaque.ybits, ys = 32 - yb;
-    for (int32_t i = 0; i <= countless1; i++, u -= us, v -= vs)
-        dest[-i] = shade[tex[((u >> xs) << yb) + (v >> ys)]];
+    const int xb = spanopaque.xbits, yb = spanopaque.ybits;
+    // The usual texture sizes get loops with constant shifts.
+    if (xb == yb && xb >= 5 && xb <= 8) {
+        switch (xb) {
+        case 5: spanloop<5, 5>(countless1, shade, spantex, u, v, us, vs, dest); return;
+        case 6: spanloop<6, 6>(countless1, shade, spantex, u, v, us, vs, dest); return;
+        case 7: spanloop<7, 7>(countless1, shade, spantex, u, v, us, vs, dest); return;
+        default: spanloop<8, 8>(countless1, shade, spantex, u, v, us, vs, dest); return;
+        }
+    }
+    spanloop<0, 0>(countless1, shade, spantex, u, v, us, vs, dest, xb, yb);
 }
 
 void maskedspansetup(int32_t xbits, int32_t ybits) {
