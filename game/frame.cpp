@@ -69,11 +69,12 @@ void drawmessageline() {
 void drawtypedline() {
     char row[42];
     int32_t length = typedlength < 0 ? 0 : (typedlength > TYPEDLIMIT ? TYPEDLIMIT : typedlength);
-    for (int32_t r = 0; r * 40 <= length; r++) {
+    int32_t rows = length / 40;
+    for (int32_t r = 0; r <= rows; r++) {
         int32_t n = length - r * 40 < 40 ? length - r * 40 : 40;
         std::memcpy(row, typedtext + r * 40, size_t(n));
         row[n] = 0;
-        if (r * 40 + n == length) row[n] = '_', row[n + 1] = 0;
+        if (r == rows) row[n] = '_', row[n + 1] = 0;  // the cursor
         printscreentext(0, 8 * r, 183, -1, row, FONTBIG);
     }
 }

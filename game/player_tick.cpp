@@ -193,7 +193,7 @@ void applyplayerinput(int p) {
     turnbody(body, in);
 
     if (plrhealth[p] < 0) {
-        plrhealth[p] -= 3;
+        plrhealth[p] = addwrap(plrhealth[p], -3);
         if (plrhealth[p] <= -160)
             respawnplayer(p);
         else
