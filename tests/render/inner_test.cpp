@@ -133,28 +133,30 @@ TEST(Slopes, ReciprocalAndColumnLength) {
 }
 
 TEST(Columns, FourColumnLoopMatchesSingleColumns) {
-    const std::vector<uint8_t> tex = patterntexture(4 * 64);
     std::vector<uint8_t> shades(4 * 256);
     for (int c = 0; c < 4; c++)
         for (int i = 0; i < 256; i++) shades[size_t(c) * 256 + size_t(i)] = uint8_t((i + c * 50) % 256);
+    for (int shift : {24, 25, 26, 27, 30})
     for (int variant : {0, 1}) {
+        const int colsize = 1 << (32 - shift);
+        const std::vector<uint8_t> tex = patterntexture(4 * colsize);
         setdrawvariant(variant);
         const int32_t pitch = 13;
         std::vector<uint8_t> a(size_t(pitch) * 40, BACK), b(size_t(pitch) * 40, BACK);
         setrowpitch(pitch);
-        columnshift(26);
-        columnheight(64);
+        columnshift(shift);
+        columnheight(colsize);
         int32_t ends[4];
         for (int c = 0; c < 4; c++) {
             const int32_t step = (c + 1) * 0x1234567, v = c * 0x7654321;
-            ends[c] = drawcolumn(step, &shades[size_t(c) * 256], 29, v, &tex[size_t(c) * 64], a.data() + 3 * pitch + 4 + c);
-            quadtexture[c] = &tex[size_t(c) * 64];
+            ends[c] = drawcolumn(step, &shades[size_t(c) * 256], 29, v, &tex[size_t(c * colsize)], a.data() + 3 * pitch + 4 + c);
+            quadtexture[c] = &tex[size_t(c * colsize)];
             quadshade[c] = &shades[size_t(c) * 256];
             quadstep[c] = step;
             quadpos[c] = v;
         }
         drawcolumnquad(30, b.data() + 3 * pitch + 4);
-        EXPECT_EQ(a, b);
+        EXPECT_EQ(a, b) << shift << " " << variant;
         for (int c = 0; c < 4; c++) EXPECT_EQ(quadpos[c], ends[c]);
     }
     setdrawvariant(0);
