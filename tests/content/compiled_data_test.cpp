@@ -16,6 +16,8 @@
 #include "music.h"
 #include "resource.h"
 #include "sound.h"
+#include "sourcetext.h"
+#include "voxelmodel.h"
 #include "tables.h"
 #include "tiles.h"
 #include "world.h"
@@ -203,6 +205,18 @@ TEST_F(CompiledData, TilesLoadWithTheSizesTheGameNeeds) {
         for (int y = 32; y < 40; y++) glyph += tilepixels[73][x * 128 + y] != 255;
     EXPECT_GE(glyph, 12);
     EXPECT_EQ(tilepixels[73][0 * 128 + 127], 255);
+    // Player 3's colours move 192..223 onto 224..255: colour 223 would turn
+    // transparent, so the player pictures leave it out but use the ramp.
+    for (int t : {120, 113}) {
+        fetchtile(t);
+        ASSERT_NE(tilepixels[t], nullptr);
+        int clothing = 0;
+        for (int i = 0; i < tilewidth[t] * tileheight[t]; i++) {
+            EXPECT_NE(tilepixels[t][i], 223) << t;
+            clothing += tilepixels[t][i] >= 192 && tilepixels[t][i] < 223;
+        }
+        EXPECT_GT(clothing, 100) << t;
+    }
 }
 
 TEST_F(CompiledData, VoxelModelsLoadEveryLevel) {
@@ -219,6 +233,19 @@ TEST_F(CompiledData, VoxelModelsLoadEveryLevel) {
             EXPECT_GT(sizez, 0) << name << " level " << level;
         }
     }
+}
+
+TEST_F(CompiledData, PlayerModelKeepsClearOfColour223) {
+    std::string text, error;
+    VoxelGrid player;
+    ASSERT_TRUE(readtextfile(std::string(TESSEL_SOURCE_DIR) + "/data/voxels/player.txt", text, error)) << error;
+    ASSERT_TRUE(parsevoxels("player.txt", text, player, error)) << error;
+    int clothing = 0;
+    for (uint8_t c : player.colour) {
+        EXPECT_NE(c, 223);
+        clothing += c >= 192 && c < 223;
+    }
+    EXPECT_GT(clothing, 100);
 }
 
 TEST_F(CompiledData, WaveBankHoldsEverySoundTheGamePlays) {

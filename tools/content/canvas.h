@@ -47,6 +47,8 @@ inline uint32_t hash3(uint32_t x, uint32_t y, uint32_t seed) {
 // 0..255 value noise on a lattice of the given cell size, wrapping at period
 // cells so that a texture of period * cell pixels tiles seamlessly.
 inline int valuenoise(int x, int y, int cell, int period, uint32_t seed) {
+    if (cell < 1) cell = 1;
+    if (period < 1) period = 1;
     int cx = x / cell, cy = y / cell;
     int fx = x % cell, fy = y % cell;
     auto at = [&](int i, int j) {
@@ -59,6 +61,6 @@ inline int valuenoise(int x, int y, int cell, int period, uint32_t seed) {
 // Two octaves, 0..255, seamless over a size of period0 * cell0.
 inline int fractal(int x, int y, int size, uint32_t seed) {
     int n1 = valuenoise(x, y, size / 4, 4, seed);
-    int n2 = valuenoise(x, y, size / 16 > 0 ? size / 16 : 1, 16, seed + 1);
+    int n2 = valuenoise(x, y, size / 16, 16, seed + 1);
     return (n1 * 2 + n2) / 3;
 }

@@ -47,6 +47,12 @@ Painter findpainter(const std::string &name) {
     return nullptr;
 }
 
+std::vector<std::string> painternames() {
+    std::vector<std::string> names;
+    for (const NamedPainter &n : painters) names.push_back(n.name);
+    return names;
+}
+
 bool parsetiles(const std::string &file, const std::string &text, const TileContext &context, TileSet &out,
                 std::string &error) {
     for (const SourceLine &line : splitsource(text)) {

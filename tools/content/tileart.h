@@ -34,6 +34,8 @@ struct TileContext {
 using Painter = void (*)(Canvas &, const TileParams &, const TileContext &);
 // nullptr when no painter has that name.
 Painter findpainter(const std::string &name);
+// Every painter's name, for tests that paint them all.
+std::vector<std::string> painternames();
 
 // tile <number> <width> <height> <painter> [key=value ...]
 bool parsetiles(const std::string &file, const std::string &text, const TileContext &context, TileSet &out,
