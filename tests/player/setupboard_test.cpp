@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include "board.h"
 #include "fixture.h"
@@ -47,6 +49,30 @@ TEST(SetupBoard, EveryPlayerSlotStartsAtTheStartAndTheStateIsRepeatable) {
     }
     EXPECT_EQ(hashes[0], hashes[1]);
     fs::remove(file);
+}
+
+TEST(SetupBoard, ThePlayerTableIsInTheStateHashAndTheStateLog) {
+    namespace fs = std::filesystem;
+    makeboard({{0, 0, 4096, 4096}});
+    placeplayer(1000, 2000, 512, 0);
+    registerplayerstate();
+    const uint64_t base = hashgamestate();
+    plrpitch[5] = 7;  // every slot counts, in the chain or not
+    EXPECT_NE(hashgamestate(), base);
+    plrpitch[5] = PITCHLEVEL;
+    EXPECT_EQ(hashgamestate(), base);
+    predx += 5;  // the local prediction does not
+    EXPECT_EQ(hashgamestate(), base);
+
+    const fs::path log = fs::temp_directory_path() / ("quillmoor_player_" + std::to_string(getpid()) + ".log");
+    openstatelog(log.c_str());
+    writestatelog();
+    closestatelog();
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find(" P=1000,2000,-8192,512,0,100\n"), std::string::npos) << text.str();
+    fs::remove(log);
 }
 
 }  // namespace
