@@ -131,6 +131,9 @@ TEST(Sources, EveryPainterCopesWithAnySize) {
             Canvas c(s[0], s[1]);
             TileParams params;
             params.text = "Hi";
+            // Hostile values for every key a painter reads.
+            for (const char *key : {"bw", "bh", "panel", "pw", "cell", "gap", "scale", "ramp", "ramp2", "frame", "state", "style"})
+                params.numbers[key] = (s[0] & 1) ? 0 : -100000;
             findpainter(name)(c, params, TileContext{p, font});
             EXPECT_EQ(c.px.size(), size_t(s[0] * s[1])) << name;
         }

@@ -55,6 +55,8 @@ std::vector<std::string> painternames() {
 
 bool parsetiles(const std::string &file, const std::string &text, const TileContext &context, TileSet &out,
                 std::string &error) {
+    constexpr int64_t MAXTILEPIXELS = 32 << 20;
+    int64_t pixels = 0;
     for (const SourceLine &line : splitsource(text)) {
         auto fail = [&](const std::string &message) {
             error = sourceerror(file, line.number, message);
@@ -100,6 +102,8 @@ bool parsetiles(const std::string &file, const std::string &text, const TileCont
                 params.numbers[key] = v;
             }
         }
+        pixels += int64_t(width) * height;
+        if (pixels > MAXTILEPIXELS) return fail("the tiles so far hold more than 32 MB of pixels");
         Canvas canvas(width, height);
         painter(canvas, params, context);
         Tile tile;

@@ -24,6 +24,11 @@ struct TileParams {
         auto it = numbers.find(key);
         return it == numbers.end() ? fallback : it->second;
     }
+    // A size or divisor from the source, held to lo..hi.
+    int32_t size(const std::string &key, int32_t fallback, int32_t lo, int32_t hi) const {
+        int32_t v = get(key, fallback);
+        return v < lo ? lo : v > hi ? hi : v;
+    }
 };
 
 struct TileContext {

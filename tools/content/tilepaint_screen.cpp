@@ -75,7 +75,7 @@ void paintborder(Canvas &c, const TileParams &, const TileContext &) {
 
 // Text in the big font, scaled, with a vertical gradient and an outline.
 void paintbanner(Canvas &c, const TileParams &p, const TileContext &ctx) {
-    int ramp = p.get("ramp", 4), scale = p.get("scale", 3);
+    int ramp = p.get("ramp", 4), scale = p.size("scale", 3, 1, 16);
     std::string text = p.text.empty() ? "?" : p.text;
     int width = int(text.size()) * 8 * scale;
     int x0 = (c.width - width) / 2, y0 = (c.height - 8 * scale) / 2;

@@ -27,7 +27,7 @@ void bevel(Canvas &c, int x0, int y0, int x1, int y1, int ramp, int base, int de
 
 void paintbricks(Canvas &c, const TileParams &p, const TileContext &) {
     int ramp = p.get("ramp", 1), mortar = p.get("ramp2", 0);
-    int bw = p.get("bw", 16), bh = p.get("bh", 8);
+    int bw = p.size("bw", 16, 2, 1024), bh = p.size("bh", 8, 2, 1024);
     uint32_t seed = seedof(p);
     for (int y = 0; y < c.height; y++)
         for (int x = 0; x < c.width; x++) {
@@ -69,7 +69,7 @@ void paintblocks(Canvas &c, const TileParams &p, const TileContext &) {
 void paintmetal(Canvas &c, const TileParams &p, const TileContext &) {
     int ramp = p.get("ramp", 0);
     uint32_t seed = seedof(p);
-    int panel = p.get("panel", 32);
+    int panel = p.size("panel", 32, 2, 1024);
     for (int y = 0; y < c.height; y++)
         for (int x = 0; x < c.width; x++) {
             int px = x % panel, py = y % panel;
@@ -88,7 +88,7 @@ void paintmetal(Canvas &c, const TileParams &p, const TileContext &) {
 void paintplanks(Canvas &c, const TileParams &p, const TileContext &) {
     int ramp = p.get("ramp", 4);
     uint32_t seed = seedof(p);
-    int pw = p.get("pw", 16);
+    int pw = p.size("pw", 16, 2, 1024);
     for (int y = 0; y < c.height; y++)
         for (int x = 0; x < c.width; x++) {
             int plank = x / pw, px = x % pw;
@@ -104,7 +104,7 @@ void paintplanks(Canvas &c, const TileParams &p, const TileContext &) {
 }
 
 void paintchecker(Canvas &c, const TileParams &p, const TileContext &) {
-    int a = p.get("ramp", 0), b = p.get("ramp2", 4), cell = p.get("cell", 16);
+    int a = p.get("ramp", 0), b = p.get("ramp2", 4), cell = p.size("cell", 16, 1, 1024);
     uint32_t seed = seedof(p);
     for (int y = 0; y < c.height; y++)
         for (int x = 0; x < c.width; x++) {
@@ -222,7 +222,7 @@ void paintdoor(Canvas &c, const TileParams &p, const TileContext &) {
 }
 
 void paintgrate(Canvas &c, const TileParams &p, const TileContext &) {
-    int ramp = p.get("ramp", 0), gap = p.get("gap", 8);
+    int ramp = p.get("ramp", 0), gap = p.size("gap", 8, 2, 1024);
     for (int y = 0; y < c.height; y++)
         for (int x = 0; x < c.width; x++) {
             int bx = x % gap, by = y % (gap * 4);

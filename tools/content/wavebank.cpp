@@ -36,6 +36,8 @@ bool parsevoice(const std::string &file, const SourceLine &line, int32_t lengthm
 
 bool parsesounds(const std::string &file, const std::string &text, std::vector<Wave> &out, std::string &error) {
     out.clear();
+    constexpr int64_t MAXBANKSAMPLES = 16 << 20;
+    int64_t samples = 0;
     std::vector<float> mix;
     int32_t lengthms = 0;
     auto finish = [&] {
@@ -72,6 +74,11 @@ bool parsesounds(const std::string &file, const std::string &text, std::vector<W
                 }
                 wave.loopstart = int32_t(int64_t(start) * BANKRATE / 1000);
                 wave.looplength = int32_t(int64_t(length) * BANKRATE / 1000);
+            }
+            samples += int64_t(lengthms) * BANKRATE / 1000;
+            if (samples > MAXBANKSAMPLES) {
+                error = sourceerror(file, line.number, "the waves so far hold more than 16 MB of samples");
+                return false;
             }
             mix.assign(size_t(int64_t(lengthms) * BANKRATE / 1000), 0.0f);
             out.push_back(wave);
