@@ -97,6 +97,7 @@ constexpr int32_t SPANPRELOADED = int32_t(0x80000000u);
 
 void spantexture(int32_t xbits, int32_t ybits, const uint8_t *texture);
 void spanshadetable(const uint8_t *table);
+const uint8_t *currentspanshadetable();
 void spansteps(int32_t ustep, int32_t vstep);
 // Right to left from dest: count = countless1 + 1 pixels.
 void drawspan(int32_t countless1, int32_t preloaded, int32_t shadeoffset, uint32_t v, uint32_t u,

@@ -81,6 +81,7 @@ void spantexture(int32_t xbits, int32_t ybits, const uint8_t *texture) {
 }
 
 void spanshadetable(const uint8_t *table) { spantable = table; }
+const uint8_t *currentspanshadetable() { return spantable; }
 
 // Only the first variant keeps steps between calls; the second reads them
 // from the parameter words every time.

@@ -16,7 +16,6 @@ inline int32_t shiftby(int32_t v, int32_t n) {
 
 int32_t spanstart[MAXSCREENROWS];
 int32_t flatustep, flatvstep, flatuslope, flatvslope, flatuorigin, flatvorigin;
-const uint8_t *spantable;  // the table handed to spanshadetable
 const uint8_t *flattable;  // the remap table of the surface being drawn
 const uint8_t *flatpixels;
 int32_t flatkind;          // flag bits 7 and 8
@@ -72,10 +71,8 @@ void drawflat(int32_t x1, int32_t x2, int sector, int which) {
     // The span loops address a 2^xbits by 2^ybits texture: a tile smaller
     // than that (or with inconsistent sizes) would be read past its end.
     if (xbits < 1 || ybits < 1 || (1 << xbits) > tilewidth[tile] || (1 << ybits) > tileheight[tile]) return;
-    if (table != spantable) {
-        spanshadetable(table);
-        spantable = table;
-    }
+    // Others select span tables too: ask the span loop which one it holds.
+    if (table != currentspanshadetable()) spanshadetable(table);
     flattable = table;
     flatpixels = tilepixels[tile];
     surftile = int16_t(tile);
