@@ -28,9 +28,11 @@ void headlesspresent(const uint8_t *, int32_t, int32_t, int32_t, const uint8_t *
 void headlesspalette(int32_t, int32_t) {}
 void headlesstitle(const char *) {}
 bool headlessstartuplog(const char *) { return false; }
+int headlesslistmodes(int32_t (*)[2], int, int32_t *, int32_t *) { return -1; }
+void headlessacquire(int, int) {}
 const PlatformBackend headlessbackend = {"headless", headlessstart, headlessstop, headlesspoll,
                                          headlessopenmode, headlesspresent, headlesspalette, headlesstitle, false,
-                                         headlessstartuplog};
+                                         headlessstartuplog, headlesslistmodes, headlessacquire};
 const PlatformBackend *backend = &headlessbackend;
 char fixedfirstargument[] = "tesselapp";
 

@@ -162,9 +162,11 @@ void capturemouse(int flag) {
 
 // Every acquire or release forgets all key and mouse state, so keys held
 // across a mode switch are seen as up.
-void acquireinput(int) {
+void acquireinput(int flag) {
     if (!inputstarted) return;
     clearinputstate();
+    bool acquire = flag && appactive;
+    platformbackend().acquire(acquire ? 1 : 0, acquire && (mousecaptured || modefullscreen) ? 1 : 0);
 }
 
 // Scripted keys arrive per control sample instead (scriptbeforesample).

@@ -30,8 +30,20 @@ struct PlatformBackend {
     // A start-up line without its line end for the start-up window; true
     // while that window exists, and the pump then runs so it stays responsive.
     bool (*startuplog)(const char *line);
+    // The full-screen sizes the display offers, at most limit of them, and
+    // the desktop's size; -1 when the display cannot be asked (the desktop
+    // size is then left as it was).
+    int (*listmodes)(int32_t (*sizes)[2], int limit, int32_t *desktopwidth, int32_t *desktopheight);
+    // The devices are acquired (1) or released (0); exclusivemouse asks for
+    // the mouse to be held by the window (a captured mouse or full screen).
+    void (*acquire)(int flag, int exclusivemouse);
 };
 // A windowed back end defines this; without one, or with TESSEL_HEADLESS=1,
 // the headless back end runs.
 extern const PlatformBackend windowedbackend __attribute__((weak));
 const PlatformBackend &platformbackend();
+// A program that calls this links the windowed back end in; others stay headless.
+void usewindowedbackend();
+// The windowed back end's keyboard map: the USB HID keyboard usage of a
+// key (its physical position) to the scan code the game reads; 0 for none.
+int scancodeforusage(int usage);

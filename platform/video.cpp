@@ -70,17 +70,29 @@ void listvideomodes() {
     if (modeslisted) return;
     modeslisted = true;
     videomodecount = 0;
-    // There is no display to enumerate: full-screen modes come from the fixed list.
-    startupprint("Unable to enumerate fullscreen modes. Using default list.\n");
-    static const int32_t fullscreenmodes[][2] = {
-        {1280, 1024}, {1280, 960}, {1152, 864}, {1024, 768}, {800, 600}, {640, 480},
-        {640, 400}, {512, 384}, {480, 360}, {400, 300}, {320, 240}, {320, 200}};
-    for (auto &m : fullscreenmodes) addmode(m[0], m[1], 1);
+    int32_t desktopwidth = DESKTOPWIDTH, desktopheight = DESKTOPHEIGHT;
+    int32_t offered[MAXVIDEOMODES][2];
+    int count = platformbackend().listmodes(offered, MAXVIDEOMODES, &desktopwidth, &desktopheight);
+    int added = 0;
+    for (int i = 0; i < count && i < MAXVIDEOMODES; i++) {
+        if (offered[i][0] > MAXWIDTH || offered[i][1] > MAXHEIGHT) continue;
+        addmode(offered[i][0], offered[i][1], 1);
+        added++;
+    }
+    // A display that offers nothing within the limits would leave no
+    // full-screen mode at all; the fixed list is presented scaled instead.
+    if (added == 0) {
+        startupprint("Unable to enumerate fullscreen modes. Using default list.\n");
+        static const int32_t fullscreenmodes[][2] = {
+            {1280, 1024}, {1280, 960}, {1152, 864}, {1024, 768}, {800, 600}, {640, 480},
+            {640, 400}, {512, 384}, {480, 360}, {400, 300}, {320, 240}, {320, 200}};
+        for (auto &m : fullscreenmodes) addmode(m[0], m[1], 1);
+    }
     static const int32_t windowedmodes[][2] = {
         {320, 200}, {320, 240}, {400, 300}, {480, 360}, {512, 384}, {640, 400},
         {640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 960}, {1280, 1024}};
     for (auto &m : windowedmodes)
-        if (m[0] <= DESKTOPWIDTH - 1 && m[1] <= DESKTOPHEIGHT - 1) addmode(m[0], m[1], 0);
+        if (m[0] <= desktopwidth - 1 && m[1] <= desktopheight - 1) addmode(m[0], m[1], 0);
 }
 
 int fitvideomode(int32_t *width, int32_t *height, int32_t fullscreen) {

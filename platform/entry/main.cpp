@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "platform.h"
+#include "platform/platforminternal.h"
 
 int app_main(int argc, char **argv);
 
@@ -11,6 +12,7 @@ int main(int argc, char **argv) {
     int count = splitcommandline(argc, argv, words, MAXARGUMENTS);
     setupstandardoutput();
     installfatalsignalhandler();
+    usewindowedbackend();
     std::atexit(stopplatform);
     int result = app_main(count, words);
     std::fflush(stdout);

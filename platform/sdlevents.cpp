@@ -1,0 +1,188 @@
+// The windowed back end's start, its event pump and its devices: keys by
+// physical position, relative mouse motion, buttons and the wheel, focus
+// and minimising, close requests and the full-screen toggle (Alt+Enter).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "platform.h"
+#include "platforminternal.h"
+#include "sdlbackend.h"
+
+namespace {
+
+bool started = false;
+// A script drives the input: the devices are not read and focus changes
+// leave the keys alone, so a run gives what the same script gives headless.
+bool scripted = false;
+bool focused = true, minimised = false;
+bool acquired = false, exclusivemouse = false;
+bool returnswallowed = false;  // the Enter of Alt+Enter; its release is not the game's
+
+void updatemousehold() {
+    bool hold = !scripted && acquired && focused && !minimised && (exclusivemouse || sdlfullscreenshown());
+    if (sdlwindow() && (SDL_GetRelativeMouseMode() == SDL_TRUE) != hold)
+        SDL_SetRelativeMouseMode(hold ? SDL_TRUE : SDL_FALSE);
+}
+
+void activitychanged() {
+    uint8_t active = focused && !minimised ? 1 : 0;
+    if (active == appactive) return;
+    appactive = active;
+    if (scripted) return;
+    acquireinput(active);
+}
+
+void windowevent(const SDL_WindowEvent &w) {
+    switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE: quitrequested = 1; break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: repaintwanted = 1; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; activitychanged(); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; activitychanged(); break;
+    case SDL_WINDOWEVENT_MINIMIZED: minimised = true; activitychanged(); break;
+    case SDL_WINDOWEVENT_RESTORED: minimised = false; activitychanged(); repaintwanted = 1; break;
+    default: break;
+    }
+    updatemousehold();
+}
+
+void keyboardevent(const SDL_KeyboardEvent &k) {
+    if (k.repeat) return;  // held keys repeat by the layer's own timing
+    bool pressed = k.type == SDL_KEYDOWN;
+    SDL_Scancode usage = k.keysym.scancode;
+    if (usage == SDL_SCANCODE_PAUSE) {
+        if (!pressed) pausekeyevent();
+        return;
+    }
+    if (usage == SDL_SCANCODE_RETURN) {
+        if (pressed && (k.keysym.mod & KMOD_ALT)) {
+            sdltogglefullscreen();
+            updatemousehold();
+            returnswallowed = true;
+            return;
+        }
+        if (!pressed && returnswallowed) {
+            returnswallowed = false;
+            return;
+        }
+    }
+    int code = scancodeforusage(int(usage));
+    if (code) keyevent(code, pressed ? 1 : 0);
+}
+
+void buttonevent(const SDL_MouseButtonEvent &b) {
+    int button;
+    switch (b.button) {
+    case SDL_BUTTON_LEFT: button = 0; break;
+    case SDL_BUTTON_RIGHT: button = 1; break;
+    case SDL_BUTTON_MIDDLE: button = 2; break;
+    case SDL_BUTTON_X1: button = 3; break;
+    default: return;
+    }
+    mousebuttonevent(button, b.type == SDL_MOUSEBUTTONDOWN ? 1 : 0);
+}
+
+int32_t clampmotion(int64_t v) { return int32_t(v < INT16_MIN ? INT16_MIN : (v > INT16_MAX ? INT16_MAX : v)); }
+
+int sdlstart() {
+    const char *script = std::getenv("TESSEL_SCRIPT");
+    scripted = script && *script;
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    // Leaving full screen for another window should not hide the game.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "No display for a window: %s\n", SDL_GetError());
+        return -1;
+    }
+    // Without a display the library falls back to drawing nowhere; that is
+    // the headless back end's job, unless such a driver was asked for by name.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    const char *asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(asked && *asked)) {
+        std::fprintf(stderr, "No display for a window (only the %s video driver starts).\n", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return -1;
+    }
+    started = true;
+    focused = true;
+    minimised = false;
+    returnswallowed = false;
+    return 0;
+}
+
+void sdlstop() {
+    if (!started) return;
+    if (sdlwindow()) SDL_SetRelativeMouseMode(SDL_FALSE);
+    sdlclosewindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    started = false;
+    acquired = false;
+}
+
+void sdlpoll() {
+    if (!started) return;
+    // Motion is summed over the pass and added to what the game has not
+    // taken yet, so no movement between two readings is lost.
+    int64_t motionx = 0, motiony = 0;
+    bool moved = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: quitrequested = 1; break;
+        case SDL_WINDOWEVENT: windowevent(e.window); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!scripted) keyboardevent(e.key);
+            break;
+        case SDL_MOUSEMOTION:
+            if (scripted) break;
+            motionx = clampmotion(motionx + e.motion.xrel);
+            motiony = clampmotion(motiony + e.motion.yrel);
+            moved = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (!scripted) buttonevent(e.button);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (!scripted) mousewheelevent(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+            break;
+        default: break;
+        }
+    }
+    if (moved) {
+        mouseaxisevent(0, clampmotion(int64_t(mousedx) + motionx));
+        mouseaxisevent(1, clampmotion(int64_t(mousedy) + motiony));
+    }
+    if (!scripted) runkeyrepeat();
+}
+
+void sdlacquire(int flag, int exclusive) {
+    acquired = flag != 0;
+    exclusivemouse = exclusive != 0;
+    updatemousehold();
+}
+
+int sdlopen(int32_t width, int32_t height, int32_t fullscreen) {
+    if (!started) return -1;
+    int result = sdlopenmode(width, height, fullscreen);
+    updatemousehold();
+    return result;
+}
+
+void sdlpalette(int32_t, int32_t) {}  // the palette is read at every present
+
+// There is no start-up window: its lines go to standard error beside the log.
+bool sdlstartuplog(const char *line) {
+    std::fprintf(stderr, "%s\n", line);
+    return false;
+}
+
+}  // namespace
+
+extern const PlatformBackend windowedbackend = {
+    "windowed", sdlstart, sdlstop, sdlpoll, sdlopen, sdlpresent, sdlpalette, sdlsettitle,
+    false,  // held keys repeat from sdlpoll, except under a script
+    sdlstartuplog, sdllistmodes, sdlacquire};
+
+void usewindowedbackend() {}

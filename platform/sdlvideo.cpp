@@ -1,0 +1,223 @@
+// The window of the windowed back end: the 8-bit frame goes through the
+// palette into a streaming texture and is drawn, shape kept, into a window
+// the user may resize or show on the whole screen.
+#include <cstdio>
+#include <cstring>
+#include "platform.h"
+#include "platforminternal.h"
+#include "sdlbackend.h"
+
+namespace {
+
+SDL_Window *window = nullptr;
+SDL_Renderer *renderer = nullptr;
+SDL_Texture *frametexture = nullptr;   // the frame at its own size, in colour
+SDL_Texture *sharptexture = nullptr;   // the frame enlarged by a whole factor
+int32_t texturewidth = 0, textureheight = 0;
+int32_t sharpwidth = 0, sharpheight = 0;
+bool fullscreenshown = false;
+bool presentfailed = false;  // reported once, not every frame
+char windowtitle[APPTITLESIZE + 64] = "";
+
+void freetextures() {
+    if (sharptexture) SDL_DestroyTexture(sharptexture);
+    if (frametexture) SDL_DestroyTexture(frametexture);
+    sharptexture = frametexture = nullptr;
+    texturewidth = textureheight = sharpwidth = sharpheight = 0;
+}
+
+bool makerenderer() {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0)
+        startupprint("  - Presenting through %s%s\n", info.name,
+                     (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " in step with the display" : "");
+    return true;
+}
+
+bool makeframetexture(int32_t width, int32_t height) {
+    freetextures();
+    frametexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!frametexture) return false;
+    SDL_SetTextureScaleMode(frametexture, SDL_ScaleModeNearest);
+    texturewidth = width;
+    textureheight = height;
+    return true;
+}
+
+// The enlarged copy, or nullptr when the renderer cannot draw into a texture.
+SDL_Texture *sharpcopy(int32_t factor) {
+    if (!SDL_RenderTargetSupported(renderer)) return nullptr;
+    int32_t w = texturewidth * factor, h = textureheight * factor;
+    if (!sharptexture || w != sharpwidth || h != sharpheight) {
+        if (sharptexture) SDL_DestroyTexture(sharptexture);
+        sharptexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        sharpwidth = sharpheight = 0;
+        if (!sharptexture) return nullptr;
+        SDL_SetTextureScaleMode(sharptexture, SDL_ScaleModeLinear);
+        sharpwidth = w;
+        sharpheight = h;
+    }
+    if (SDL_SetRenderTarget(renderer, sharptexture) != 0) return nullptr;
+    SDL_RenderCopy(renderer, frametexture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    return sharptexture;
+}
+
+void convertframe(const uint8_t *frame, int32_t width, int32_t height, int32_t pitch, const uint8_t *palette,
+                  uint8_t *pixels, int texturepitch) {
+    uint32_t colour[256];
+    for (int i = 0; i < 256; i++)
+        colour[i] = 0xFF000000u | uint32_t(palette[i * 4]) << 16 | uint32_t(palette[i * 4 + 1]) << 8 |
+                    uint32_t(palette[i * 4 + 2]);
+    for (int32_t y = 0; y < height; y++) {
+        const uint8_t *in = frame + size_t(y) * size_t(pitch);
+        uint32_t *out = reinterpret_cast<uint32_t *>(pixels + size_t(y) * size_t(texturepitch));
+        for (int32_t x = 0; x < width; x++) out[x] = colour[in[x]];
+    }
+}
+
+void reportpresentfailure(const char *what) {
+    if (presentfailed) return;
+    presentfailed = true;
+    std::fprintf(stderr, "%s: %s; frames are not shown.\n", what, SDL_GetError());
+}
+
+}  // namespace
+
+FrameRect fitframe(int32_t framewidth, int32_t frameheight, int32_t outputwidth, int32_t outputheight) {
+    if (framewidth <= 0 || frameheight <= 0 || outputwidth <= 0 || outputheight <= 0) return {0, 0, 0, 0};
+    // Compare the shapes by cross products, in 64 bits.
+    int64_t wide = int64_t(outputwidth) * frameheight, tall = int64_t(outputheight) * framewidth;
+    int32_t w = outputwidth, h = outputheight;
+    if (wide > tall) w = int32_t(int64_t(outputheight) * framewidth / frameheight);
+    else h = int32_t(int64_t(outputwidth) * frameheight / framewidth);
+    return {(outputwidth - w) / 2, (outputheight - h) / 2, w, h};
+}
+
+int32_t sharpfactor(int32_t framewidth, int32_t frameheight, const FrameRect &rect) {
+    if (framewidth <= 0 || frameheight <= 0) return 1;
+    int32_t fx = rect.width / framewidth, fy = rect.height / frameheight;
+    int32_t factor = fx < fy ? fx : fy;
+    if (factor < 1) return 1;
+    if (rect.width == factor * framewidth && rect.height == factor * frameheight) return 1;
+    return factor;
+}
+
+int sdlopenmode(int32_t width, int32_t height, int32_t fullscreen) {
+    uint32_t fullflag = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    if (!window) {
+        window = SDL_CreateWindow(windowtitle[0] ? windowtitle : apptitle, SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE | fullflag);
+        if (!window) {
+            std::fprintf(stderr, "%s: Unable to create window: %s\n", apptitle, SDL_GetError());
+            return -1;
+        }
+        if (!makerenderer()) {
+            std::fprintf(stderr, "%s: Unable to draw into the window: %s\n", apptitle, SDL_GetError());
+            sdlclosewindow();
+            return -1;
+        }
+        SDL_SetWindowMinimumSize(window, 320, 200);
+    } else {
+        if (SDL_SetWindowFullscreen(window, fullflag) != 0)
+            std::fprintf(stderr, "Full screen cannot be %s: %s\n", fullscreen ? "entered" : "left", SDL_GetError());
+        if (!fullscreen) {
+            SDL_SetWindowSize(window, width, height);
+            SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+    fullscreenshown = fullscreen != 0;
+    if (!makeframetexture(width, height)) {
+        std::fprintf(stderr, "%s: Unable to make a %dx%d frame texture: %s\n", apptitle, width, height, SDL_GetError());
+        return -1;
+    }
+    presentfailed = false;
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    return 0;
+}
+
+void sdlpresent(const uint8_t *frame, int32_t width, int32_t height, int32_t pitch, const uint8_t *palette) {
+    if (!renderer || !frametexture || !frame || !palette) return;
+    if (width != texturewidth || height != textureheight || pitch < width) return;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) return;
+    void *pixels = nullptr;
+    int texturepitch = 0;
+    if (SDL_LockTexture(frametexture, nullptr, &pixels, &texturepitch) != 0) {
+        reportpresentfailure("The frame texture cannot be written");
+        return;
+    }
+    convertframe(frame, width, height, pitch, palette, static_cast<uint8_t *>(pixels), texturepitch);
+    SDL_UnlockTexture(frametexture);
+
+    int outw = 0, outh = 0;
+    if (SDL_GetRendererOutputSize(renderer, &outw, &outh) != 0) {
+        reportpresentfailure("The window's size is unknown");
+        return;
+    }
+    FrameRect r = fitframe(width, height, outw, outh);
+    SDL_Rect dest = {r.x, r.y, r.width, r.height};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    int32_t factor = sharpfactor(width, height, r);
+    SDL_Texture *source = factor > 1 ? sharpcopy(factor) : nullptr;
+    if (SDL_RenderCopy(renderer, source ? source : frametexture, nullptr, &dest) != 0)
+        reportpresentfailure("The frame cannot be drawn");
+    SDL_RenderPresent(renderer);
+}
+
+void sdlsettitle(const char *title) {
+    std::snprintf(windowtitle, sizeof windowtitle, "%s", title);
+    if (window) SDL_SetWindowTitle(window, windowtitle);
+}
+
+void sdlclosewindow() {
+    freetextures();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    renderer = nullptr;
+    window = nullptr;
+    fullscreenshown = false;
+}
+
+int sdllistmodes(int32_t (*sizes)[2], int limit, int32_t *desktopwidth, int32_t *desktopheight) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        *desktopwidth = mode.w;
+        *desktopheight = mode.h;
+    }
+    int offered = SDL_GetNumDisplayModes(0);
+    if (offered < 0) return -1;
+    // The display lists each size once per refresh rate and pixel format;
+    // the frame is converted anyway, so a size counts once.
+    int count = 0;
+    for (int i = 0; i < offered && count < limit; i++) {
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+        bool seen = false;
+        for (int j = 0; j < count && !seen; j++) seen = sizes[j][0] == mode.w && sizes[j][1] == mode.h;
+        if (seen) continue;
+        sizes[count][0] = mode.w;
+        sizes[count][1] = mode.h;
+        count++;
+    }
+    return count;
+}
+
+// The frame keeps its size and row pitch: only its presentation changes,
+// so nothing the engine has laid out is disturbed.
+void sdltogglefullscreen() {
+    if (!window) return;
+    bool wanted = !fullscreenshown;
+    if (SDL_SetWindowFullscreen(window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        std::fprintf(stderr, "Full screen cannot be %s: %s\n", wanted ? "entered" : "left", SDL_GetError());
+        return;
+    }
+    fullscreenshown = wanted;
+    repaintwanted = 1;
+}
+
+bool sdlfullscreenshown() { return fullscreenshown; }
+SDL_Window *sdlwindow() { return window; }
