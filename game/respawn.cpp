@@ -75,14 +75,19 @@ void makesparks(int sprite) {
 }  // namespace
 
 void pickrespawnspot(int32_t *x, int32_t *y, int16_t *sector) {
-    if (sectorcount <= 0) return;
+    // A board without any suitable sector would keep the draws going for
+    // ever; it is found without drawing, and the player stays put.
+    bool any = false;
+    for (int s = 0; s < sectorcount && !any; s++) any = suitablesector(s);
+    if (!any) return;
+    int draws = 0;
     for (int attempt = 0; attempt < RESPAWNATTEMPTS; attempt++) {
         int s = -1;
-        for (int draw = 0; draw < RESPAWNDRAWS && s < 0; draw++) {
+        while (s < 0) {
+            if (draws++ >= RESPAWNDRAWS) return;
             int candidate = fixmul16(nextrandom(), sectorcount);
             if (candidate >= 0 && candidate < sectorcount && suitablesector(candidate)) s = candidate;
         }
-        if (s < 0) return;  // the board has (almost surely) no suitable sector at all
         int32_t cx, cy;
         if (!sectorcentre(s, &cx, &cy)) continue;
         int16_t at = int16_t(s);

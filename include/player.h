@@ -53,9 +53,9 @@ constexpr uint32_t PLAYERCLIPMASK = 65537;
 // they were when no attempt finds one.
 void pickrespawnspot(int32_t *x, int32_t *y, int16_t *sector);
 constexpr int RESPAWNATTEMPTS = 257;
-// Sector draws within one attempt before it gives up: a board without any
-// suitable sector must not hang the tick.
-constexpr int RESPAWNDRAWS = 4096;
+// Sector draws over all attempts before it gives up, so that a board whose
+// only suitable sectors are rare (or unusable) cannot hang the tick.
+constexpr int RESPAWNDRAWS = 65536;
 
 // ---- Local prediction (this machine's player, on a slave) ----
 

@@ -1,5 +1,6 @@
 // Where a player may come back, on boards with and without such a place.
 #include <gtest/gtest.h>
+#include <vector>
 #include "fixture.h"
 #include "geometry.h"
 #include "player.h"
@@ -49,6 +50,7 @@ TEST(Respawn, ABoardWithoutAnyPlaceLeavesThePlayerAndEnds) {
     int32_t x = 100, y = 200;
     int16_t s = 0;
     pickrespawnspot(&x, &y, &s);
+    EXPECT_EQ(randstate, 17);  // found without drawing
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 200);
     EXPECT_EQ(s, 0);
@@ -66,6 +68,22 @@ TEST(Respawn, ABoardWithoutAnyPlaceLeavesThePlayerAndEnds) {
     int32_t before = randstate;
     pickrespawnspot(&x, &y, &s);
     EXPECT_EQ(randstate, before);
+}
+
+TEST(Respawn, ARareButUsableSectorIsStillFound) {
+    // Many tagged sectors and one plain one: the search must not give up early.
+    std::vector<Room> rooms;
+    for (int i = 0; i < 400; i++) rooms.push_back({i * 512, 0, i * 512 + 512, 512});
+    makeboard(rooms);
+    for (int i = 0; i < 400; i++) sectors[i].tagkind = 1;
+    sectors[277].tagkind = 0;
+    for (int32_t seed : {1, 2, 3, 4, 5}) {
+        randstate = seed;
+        int32_t x = 0, y = 0;
+        int16_t s = -1;
+        pickrespawnspot(&x, &y, &s);
+        EXPECT_EQ(s, 277) << seed;
+    }
 }
 
 TEST(Respawn, SameSeedSameSpotAndSameRandomDraws) {
