@@ -184,7 +184,7 @@ TEST_F(CompiledData, TilesLoadWithTheSizesTheGameNeeds) {
     ASSERT_EQ(loadpics("tiles000.art", 1048576), 0);
     EXPECT_EQ(quiet.said(), "");
     const struct { int tile, width, height; } sized[] = {
-        {73, 128, 128}, {87, 320, 32}, {160, 8, 32}, {161, 4, 32}, {200, 256, 128}, {34, 128, 128}, {110, 64, 64},
+        {73, 128, 128}, {87, 320, 32}, {160, 8, 32}, {161, 4, 32}, {200, 256, 256}, {34, 128, 128}, {110, 64, 64},
         {120, 64, 64}, {166, 64, 64}, {48, 64, 64}};
     for (const auto &s : sized) {
         EXPECT_EQ(tilewidth[s.tile], s.width) << s.tile;
