@@ -106,3 +106,25 @@ TEST(Addresses, CompareAndFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Players, WaitingMessagesAreTakenFromThePlayersInTurn) {
+    RawPeer a, b;
+    ASSERT_EQ(addplayerhost(a.host().c_str()), 0);
+    ASSERT_EQ(addplayerhost(b.host().c_str()), 0);
+    ASSERT_EQ(addplayerhost(("127.0.0.1:" + std::to_string(localport())).c_str()), 0);
+    myplayer = 2;
+    ASSERT_EQ(awaitplayers(), 0);
+    a.send(withcrc({0x02, 0, 0, 0, 'a', 1, 0, 0, 'A'}), localport());
+    b.send(withcrc({0x02, 0, 0, 0, 'b', 1, 0, 0, 'B'}), localport());
+    usleep(50000);
+    std::string order;
+    int16_t from;
+    uint8_t buffer[MAXMESSAGE];
+    for (int i = 0; i < 4; i++)
+        if (getpacket(&from, buffer) == 1) order += char(buffer[0]);
+    EXPECT_EQ(order, "abAB");
+}
+
+}  // namespace

@@ -66,17 +66,14 @@ TEST_F(Streams, ResendsWhatWasLost) {
     EXPECT_EQ(got_[1][0].payload, numbered(1));
 }
 
-TEST_F(Streams, BroadcastReachesEveryOtherPlayerAndTakesTurns) {
+TEST_F(Streams, BroadcastReachesEveryOtherPlayer) {
     start(3);
     for (int i = 0; i < 3; i++) {
         selecttransport(i);
         for (int k = 0; k < 3; k++) sendpacket(-1, numbered(10 * i + k).data(), 3);
     }
     ASSERT_TRUE(pumpuntil([&] { return got_[0].size() == 6 && got_[1].size() == 6 && got_[2].size() == 6; }));
-    // Transport 2 hears from 0 and 1 alternately, each stream in order.
-    std::vector<int> senders;
-    for (const Delivered &d : got_[2]) senders.push_back(d.from);
-    EXPECT_NE(senders, (std::vector<int>{0, 0, 0, 1, 1, 1}));
+    // Each stream arrives whole and in order.
     int nextof[3] = {0, 0, 0};
     for (int i = 0; i < 3; i++)
         for (const Delivered &d : got_[i]) {
