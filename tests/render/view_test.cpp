@@ -431,3 +431,50 @@ TEST(View, NoDrawingWithoutAScreen) {
 }
 
 } // namespace
+
+namespace {
+
+// A sloped surface with a slope of 0 lies where the flat one does: the
+// perspective-corrected columns show the same texels as the flat spans.
+TEST(View, LevelSlopesMatchFlatSurfaces) {
+    struct Case {
+        int16_t tile;
+        int32_t x, y, angle, horizon;
+        int which;
+        int16_t flags;  // texture-mapping bits on both forms
+        bool diamond = false;  // a room whose first wall runs at 45 degrees
+    };
+    const Case cases[] = {{COLUMNTILE, 0, 0, 0, 100, 1, 0},           {GRADIENTTILE, 0, 0, 0, 100, 1, 0},
+                          {COLUMNTILE, 300, -200, 300, 80, 1, 0},     {GRADIENTTILE, -500, 400, 1400, 120, 0, 0},
+                          {COLUMNTILE, 100, 100, 900, 100, 0, 0},     {COLUMNTILE, 100, 100, 900, 100, 1, 0x04},
+                          {GRADIENTTILE, 0, 300, 200, 100, 1, 0x10},  {COLUMNTILE, 0, 300, 200, 100, 0, 0x20},
+                          {GRADIENTTILE, -300, 0, 1000, 100, 1, 0x34}, {COLUMNTILE, 200, 0, 100, 100, 1, 0x40},
+                          {GRADIENTTILE, 200, 0, 1700, 100, 0, 0x40},  {COLUMNTILE, 0, 0, 100, 100, 1, 0x40, true},
+                          {GRADIENTTILE, 100, -50, 700, 90, 0, 0x40, true}};
+    for (const Case &c : cases) {
+        std::vector<uint8_t> views[2];
+        for (int sloped = 0; sloped < 2; sloped++) {
+            reset();
+            if (c.diamond) addsector({{0, -1448}, {1448, 0}, {0, 1448}, {-1448, 0}});
+            else addsector(square(-1024, -1024, 1024, 1024));
+            int16_t &flags = c.which ? sectors[0].floorflags : sectors[0].ceilflags;
+            (c.which ? sectors[0].floortile : sectors[0].ceiltile) = c.tile;
+            flags = int16_t(c.flags | (sloped ? 2 : 0));
+            Frame f(640, 400, 640);
+            drawview(c.x, c.y, 0, c.angle, c.horizon, 0);
+            views[sloped] = f.bytes;
+        }
+        int surface = 0, differ = 0;
+        for (size_t i = 0; i < views[0].size(); i++) {
+            const int a = views[0][i], b = views[1][i];
+            if (a == WALLCOLOUR || a == FLOORCOLOUR || a == CEILCOLOUR) continue;
+            surface++;
+            const int d = a > b ? a - b : b - a;
+            if (d > 1 && d < 63) differ++;  // 63: the wrap from the last texel to the first
+        }
+        EXPECT_GT(surface, 8000);
+        EXPECT_LT(differ, surface / 50) << c.tile << " " << c.angle << " flags " << c.flags;
+    }
+}
+
+} // namespace
