@@ -298,15 +298,18 @@ void paintmirror(Canvas &c, const TileParams &p, const TileContext &) {
 
 // Sky: gradient above distant hills, clouds in the upper half; the horizon
 // sits at the middle row, which the renderer puts on the view's horizon.
+// The texture wraps vertically, so the bottom quarter fades back to the
+// colour of the top: looking far up never shows ground.
 void paintsky(Canvas &c, const TileParams &p, const TileContext &) {
     uint32_t seed = seedof(p);
-    int horizon = c.height / 2;
+    int horizon = c.height / 2, groundend = c.height * 3 / 4;
     for (int x = 0; x < c.width; x++) {
         double u = double(x) / c.width * 6.2831853;
         int hill = horizon - 6 - int(std::lround(5 * std::sin(u * 3) + 3 * std::sin(u * 7 + 1) + 2 * std::sin(u * 13)));
         for (int y = 0; y < c.height; y++) {
             uint8_t colour;
-            if (y >= hill) colour = R(2, 4 + (y - hill) / 8 + int(hash3(uint32_t(x), uint32_t(y), seed) & 1));
+            if (y >= groundend) colour = R(3, 8);
+            else if (y >= hill) colour = R(2, 4 + (y - hill) / 8 + int(hash3(uint32_t(x), uint32_t(y), seed) & 1));
             else {
                 int k = 8 + y * 18 / horizon;
                 colour = R(3, k);
