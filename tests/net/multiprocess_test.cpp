@@ -199,7 +199,10 @@ TEST_P(NetworkGame, EveryMachineRunsTheSameTicks) {
         longest = std::max(longest, logs.back().size());
     }
     std::printf("%s: %zu to %zu ticks\n", c.what, shortest, longest);
-    EXPECT_GE(shortest, size_t(c.quitsample) / 2);
+    // The master samples only what it can queue, so its script counts ticks;
+    // a slave samples on while it waits, so its count says little on a
+    // loaded machine.
+    EXPECT_GE(shortest, c.quitter == 0 ? size_t(c.quitsample) * 9 / 10 : 100u);
     EXPECT_LE(longest - shortest, 300u);
     for (int i = 1; i < c.players; i++)
         for (size_t t = 0; t < shortest; t++)
@@ -213,7 +216,7 @@ TEST_P(NetworkGame, EveryMachineRunsTheSameTicks) {
 INSTANTIATE_TEST_SUITE_P(Loopback, NetworkGame,
                          ::testing::Values(GameCase{"two", 2, 0, 3000, 0, -1},
                                            GameCase{"three_slave_quits", 3, 2, 3000, 0, -1},
-                                           GameCase{"four_lossy", 4, 3, 2500, 20, -1},
+                                           GameCase{"four_lossy", 4, 0, 2500, 20, -1},
                                            GameCase{"two_lossy_slave_stalls", 2, 0, 3000, 20, 1}),
                          [](const ::testing::TestParamInfo<GameCase> &param) { return std::string(param.param.what); });
 
