@@ -24,3 +24,4 @@ int sdllistmodes(int32_t (*sizes)[2], int limit, int32_t *desktopwidth, int32_t 
 void sdltogglefullscreen();
 bool sdlfullscreenshown();
 SDL_Window *sdlwindow();
+SDL_Renderer *sdlrenderer();

@@ -221,3 +221,4 @@ void sdltogglefullscreen() {
 
 bool sdlfullscreenshown() { return fullscreenshown; }
 SDL_Window *sdlwindow() { return window; }
+SDL_Renderer *sdlrenderer() { return renderer; }

@@ -1,0 +1,309 @@
+// The windowed back end on a private X server: modes from the display, the
+// frame on screen through the palette with its shape kept, and what keys,
+// the mouse and the window's own events do to the state the game reads.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include "platform.h"
+#include "platform/platforminternal.h"
+#include "platform/sdlbackend.h"
+#include "xvfb.h"
+
+// The display libraries are unloaded before the leak check runs, so what
+// they keep for the process cannot be told apart from a leak of ours.
+extern "C" const char *__lsan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+XvfbDisplay *display = nullptr;
+uint64_t fakecounter = 0;
+uint64_t fakeclock() { return fakecounter; }
+
+struct Window : ::testing::Test {
+    static void SetUpTestSuite() {
+        display = new XvfbDisplay;
+        if (!display->start()) return;
+        setenv("DISPLAY", display->name.c_str(), 1);
+        // The software renderer keeps the presented picture readable.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        unsetenv("TESSEL_HEADLESS");
+        unsetenv("TESSEL_SCRIPT");
+        settimersource(fakeclock, 1000);
+        usewindowedbackend();
+        startplatform();
+        starttimer(TIMERRATE);
+        startinput();
+    }
+    static void TearDownTestSuite() {
+        stopplatform();
+        settimersource(nullptr, 0);
+        delete display;
+        display = nullptr;
+    }
+    void SetUp() override {
+        if (display->name.empty()) GTEST_SKIP() << "Xvfb is not available";
+        ASSERT_STREQ(platformbackend().name, "windowed");
+        ASSERT_EQ(switchvideomode(320, 200, 0), 0);
+        settle();
+        acquireinput(1);
+    }
+
+    // Lets the server's own events (mapping, focus, exposure) arrive and pass.
+    static void settle() {
+        for (int i = 0; i < 20; i++) {
+            pumpsystemevents();
+            SDL_Delay(5);
+        }
+        appactive = 1;
+    }
+    static void push(const SDL_Event &e) {
+        SDL_Event copy = e;
+        ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+    }
+    static void key(SDL_Scancode usage, bool down, uint16_t mod = 0, uint8_t repeat = 0) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat;
+        e.key.keysym.scancode = usage;
+        e.key.keysym.mod = mod;
+        e.key.windowID = SDL_GetWindowID(sdlwindow());
+        push(e);
+    }
+    static void windowevent(SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = uint8_t(id);
+        e.window.windowID = SDL_GetWindowID(sdlwindow());
+        push(e);
+    }
+    static int queued() { return ((keyqueuehead - keyqueuetail) & (KEYQUEUESIZE - 1)) / 2; }
+
+    // Draws a frame whose column x has colour x & 3 and shows it.
+    static void showstripes() {
+        uint8_t entries[4 * 4] = {0, 0, 0, 0, 0, 0, 63, 0, 0, 63, 0, 0, 63, 0, 0, 0};  // black red green blue
+        ASSERT_EQ(applypalette(0, 4, entries), 0);
+        lockframe();
+        ASSERT_NE(framebase, nullptr);
+        for (int32_t y = 0; y < modeheight; y++)
+            for (int32_t x = 0; x < modewidth; x++) framebase[y * rowpitch + x] = uint8_t(x & 3);
+        unlockframe();
+        showframe();
+    }
+    static std::vector<uint32_t> readwindow(int *w, int *h) {
+        SDL_GetRendererOutputSize(sdlrenderer(), w, h);
+        std::vector<uint32_t> pixels(size_t(*w) * size_t(*h));
+        EXPECT_EQ(SDL_RenderReadPixels(sdlrenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), *w * 4), 0)
+            << SDL_GetError();
+        return pixels;
+    }
+};
+
+TEST_F(Window, ModesComeFromTheDisplay) {
+    listvideomodes();
+    bool ownsize = false, toolarge = false;
+    int32_t lastwindowed = 0;
+    for (int i = 0; i < videomodecount; i++) {
+        const VideoMode &m = videomodes[i];
+        if (m.fullscreen && m.width == 1280 && m.height == 1024) ownsize = true;
+        if (m.width > 1600 || m.height > 1200) toolarge = true;
+        for (int j = 0; j < i; j++)
+            EXPECT_FALSE(videomodes[j].width == m.width && videomodes[j].height == m.height &&
+                         videomodes[j].fullscreen == m.fullscreen) << m.width << "x" << m.height;
+        if (!m.fullscreen) lastwindowed = m.width;
+    }
+    EXPECT_TRUE(ownsize);
+    EXPECT_FALSE(toolarge);
+    // A 1280x1024 desktop has room for windows up to 1152x864 only.
+    EXPECT_EQ(lastwindowed, 1152);
+}
+
+TEST_F(Window, FrameShownThroughThePaletteWithItsShapeKept) {
+    showstripes();
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = readwindow(&w, &h);
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 200);
+    const uint32_t want[4] = {0xFF000000u, 0xFFFC0000u, 0xFF00FC00u, 0xFF0000FCu};
+    for (int x = 0; x < 8; x++) EXPECT_EQ(pixels[size_t(100 * w + x)], want[x & 3]) << "column " << x;
+
+    // A wider window gets bars at the sides; the frame keeps 16:10.
+    SDL_SetWindowSize(sdlwindow(), 640, 300);
+    for (int i = 0; i < 100 && (w != 640 || h != 300); i++) {
+        settle();
+        SDL_GetRendererOutputSize(sdlrenderer(), &w, &h);
+    }
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 300);
+    showstripes();
+    pixels = readwindow(&w, &h);
+    FrameRect r = fitframe(320, 200, 640, 300);
+    EXPECT_EQ(r.width, 480);
+    EXPECT_EQ(pixels[size_t(150 * w + 10)], 0xFF000000u);           // left bar
+    EXPECT_EQ(pixels[size_t(150 * w + 630)], 0xFF000000u);          // right bar
+    // At 1.5 times, window columns 2 and 3 of the frame show its columns 1 and 2.
+    EXPECT_EQ(pixels[size_t(150 * w + r.x + 2)], want[1]);
+    EXPECT_EQ(pixels[size_t(150 * w + r.x + 3)], want[2]);
+    SDL_SetWindowSize(sdlwindow(), 320, 200);
+}
+
+TEST_F(Window, KeysArriveByPosition) {
+    key(SDL_SCANCODE_KP_ENTER, true);
+    key(SDL_SCANCODE_RALT, true);
+    pumpsystemevents();
+    EXPECT_EQ(keydown[156], 1);
+    EXPECT_EQ(keydown[184], 1);
+    ASSERT_EQ(queued(), 2);
+    EXPECT_EQ(keyqueue[keyqueuetail], 156);
+    EXPECT_EQ(keyqueue[(keyqueuetail + 1) % KEYQUEUESIZE], 1);
+    // The window system's own repeats are not the game's.
+    key(SDL_SCANCODE_KP_ENTER, true, 0, 1);
+    key(SDL_SCANCODE_KP_ENTER, false);
+    key(SDL_SCANCODE_RALT, false);
+    pumpsystemevents();
+    EXPECT_EQ(keydown[156], 0);
+    EXPECT_EQ(keydown[184], 0);
+    EXPECT_EQ(queued(), 2);
+    // Pause reaches the game as 89 when it is let go, never as 197.
+    key(SDL_SCANCODE_PAUSE, true);
+    pumpsystemevents();
+    EXPECT_EQ(keydown[89], 0);
+    key(SDL_SCANCODE_PAUSE, false);
+    pumpsystemevents();
+    EXPECT_EQ(keydown[89], 1);
+    EXPECT_EQ(keydown[197], 0);
+}
+
+TEST_F(Window, HeldKeyRepeatsOnTheLayersClock) {
+    key(SDL_SCANCODE_W, true);
+    pumpsystemevents();
+    EXPECT_EQ(queued(), 1);
+    fakecounter += 260;
+    pumpsystemevents();
+    EXPECT_EQ(queued(), 2);
+    fakecounter += 10;
+    pumpsystemevents();
+    EXPECT_EQ(queued(), 2);
+    fakecounter += 25;
+    pumpsystemevents();
+    EXPECT_EQ(queued(), 3);
+    key(SDL_SCANCODE_W, false);
+    pumpsystemevents();
+    fakecounter += 300;
+    pumpsystemevents();
+    EXPECT_EQ(queued(), 3);
+    EXPECT_EQ(keydown[17], 0);
+}
+
+TEST_F(Window, AltEnterTogglesFullScreenAndKeepsTheFrame) {
+    int32_t pitch = rowpitch;
+    key(SDL_SCANCODE_LALT, true, KMOD_LALT);
+    key(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+    key(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+    pumpsystemevents();
+    EXPECT_TRUE(sdlfullscreenshown());
+    EXPECT_EQ(keydown[28], 0);
+    EXPECT_EQ(keydown[56], 1);
+    EXPECT_EQ(modewidth, 320);
+    EXPECT_EQ(modefullscreen, 0);
+    EXPECT_EQ(rowpitch, pitch);
+    key(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+    key(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+    key(SDL_SCANCODE_LALT, false);
+    pumpsystemevents();
+    EXPECT_FALSE(sdlfullscreenshown());
+    // Enter alone is the game's again.
+    key(SDL_SCANCODE_RETURN, true);
+    pumpsystemevents();
+    EXPECT_EQ(keydown[28], 1);
+}
+
+TEST_F(Window, MouseMotionIsSummedUntilTaken) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(sdlwindow());
+    e.motion.xrel = 5;
+    e.motion.yrel = -2;
+    push(e);
+    e.motion.xrel = 3;
+    push(e);
+    pumpsystemevents();
+    e.motion.xrel = 40000;  // no wrap past the 16-bit range
+    push(e);
+    pumpsystemevents();
+    int32_t dx = 0, dy = 0;
+    takemousemotion(&dx, &dy);
+    EXPECT_EQ(dx, 32767);
+    EXPECT_EQ(dy, -6);
+    e.motion.xrel = 3;
+    push(e);
+    pumpsystemevents();
+    takemousemotion(&dx, &dy);
+    EXPECT_EQ(dx, 3);
+    EXPECT_EQ(dy, -2);
+}
+
+TEST_F(Window, ButtonsAndWheel) {
+    struct ButtonCase {
+        uint8_t button;
+        uint16_t bit;
+    };
+    const ButtonCase cases[] = {{SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 4},
+                                {SDL_BUTTON_X1, 8}, {SDL_BUTTON_X2, 0}};
+    for (const ButtonCase &c : cases) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = SDL_GetWindowID(sdlwindow());
+        e.button.button = c.button;
+        e.button.state = SDL_PRESSED;
+        push(e);
+        pumpsystemevents();
+        int32_t mask = 0;
+        takemousebuttons(&mask);
+        EXPECT_EQ(mask, c.bit) << "button " << int(c.button);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        push(e);
+        pumpsystemevents();
+        takemousebuttons(&mask);
+        EXPECT_EQ(mask, 0);
+    }
+    SDL_Event w{};
+    w.type = SDL_MOUSEWHEEL;
+    w.wheel.windowID = SDL_GetWindowID(sdlwindow());
+    w.wheel.y = 1;
+    w.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    push(w);
+    pumpsystemevents();
+    EXPECT_EQ(mousebuttons, 32);
+    // A flipped wheel turned the same way is the other direction.
+    w.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    push(w);
+    pumpsystemevents();
+    EXPECT_EQ(mousebuttons, 48);
+}
+
+TEST_F(Window, FocusAndCloseRequests) {
+    key(SDL_SCANCODE_UP, true);
+    pumpsystemevents();
+    ASSERT_EQ(keydown[200], 1);
+    windowevent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(pumpsystemevents(), -1);
+    EXPECT_EQ(appactive, 0);
+    EXPECT_EQ(keydown[200], 0) << "a key held while the focus left is seen as up";
+    windowevent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    windowevent(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_EQ(pumpsystemevents(), -1);
+    windowevent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_EQ(pumpsystemevents(), 0);
+    EXPECT_EQ(appactive, 1);
+
+    windowevent(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_EQ(pumpsystemevents(), -1);
+    EXPECT_EQ(quitrequested, 1);
+    EXPECT_NE(sdlwindow(), nullptr) << "a close request only asks";
+    quitrequested = 0;
+}
+
+}  // namespace
