@@ -220,11 +220,11 @@ TEST(Sources, WaveLoopPointsAreInSamples) {
     std::string error;
     ASSERT_TRUE(parsesounds("sounds.txt", "wave HUM.WAV 1000 loop 200 400\nsine 0 1000 freq 60 60 vol 50 50\n", waves, error)) << error;
     ASSERT_EQ(waves.size(), 1u);
-    EXPECT_EQ(waves[0].samples.size(), size_t(BANKRATE));
-    EXPECT_EQ(waves[0].loopstart, BANKRATE / 5);
-    EXPECT_EQ(waves[0].looplength, BANKRATE * 2 / 5);
+    EXPECT_EQ(waves[0].samples.size(), size_t(WAVERATE));
+    EXPECT_EQ(waves[0].loopstart, WAVERATE / 5);
+    EXPECT_EQ(waves[0].looplength, WAVERATE * 2 / 5);
     Bytes bank = writewavebank(waves);
-    ASSERT_EQ(bank.size(), 8u + 32 + size_t(BANKRATE));
+    ASSERT_EQ(bank.size(), 8u + 32 + size_t(WAVERATE));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "sourcetext.h"
 #include "tilepainters.h"
+#include "tiles.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ bool parsetiles(const std::string &file, const std::string &text, const TileCont
         if (line.words[0] != "tile" || line.words.size() < 5)
             return fail("expected: tile <number> <width> <height> <painter> [key=value ...]");
         int32_t number, width, height;
-        if (!parseint(line.words[1], 0, 9215, number)) return fail("tile number must be 0..9215");
+        if (!parseint(line.words[1], 0, TILELIMIT - 1, number)) return fail("tile number must be 0..9215");
         if (!parseint(line.words[2], 1, 1024, width) || !parseint(line.words[3], 1, 1024, height))
             return fail("tile width and height must be 1..1024");
         if (out.count(number)) return fail("tile " + std::to_string(number) + " is defined twice");

@@ -7,8 +7,10 @@
 
 #include "bytewriter.h"
 #include "palettedata.h"
+#include "tiles.h"
 
-constexpr int VOXELLODS = 5;
+// Every level of detail the engine keeps per model.
+constexpr int VOXELLODS = VOXELLEVELS;
 
 struct VoxelGrid {
     int sizex = 0, sizey = 0, sizez = 0;  // z grows downwards, 0 is the top

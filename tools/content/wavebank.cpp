@@ -72,15 +72,15 @@ bool parsesounds(const std::string &file, const std::string &text, std::vector<W
                     error = sourceerror(file, line.number, "the loop must lie inside the wave");
                     return false;
                 }
-                wave.loopstart = int32_t(int64_t(start) * BANKRATE / 1000);
-                wave.looplength = int32_t(int64_t(length) * BANKRATE / 1000);
+                wave.loopstart = int32_t(int64_t(start) * WAVERATE / 1000);
+                wave.looplength = int32_t(int64_t(length) * WAVERATE / 1000);
             }
-            samples += int64_t(lengthms) * BANKRATE / 1000;
+            samples += int64_t(lengthms) * WAVERATE / 1000;
             if (samples > MAXBANKSAMPLES) {
                 error = sourceerror(file, line.number, "the waves so far hold more than 16 MB of samples");
                 return false;
             }
-            mix.assign(size_t(int64_t(lengthms) * BANKRATE / 1000), 0.0f);
+            mix.assign(size_t(int64_t(lengthms) * WAVERATE / 1000), 0.0f);
             out.push_back(wave);
             continue;
         }
@@ -90,10 +90,10 @@ bool parsesounds(const std::string &file, const std::string &text, std::vector<W
         }
         Voice v;
         if (!parsevoice(file, line, lengthms, v, error)) return false;
-        rendervoice(v, BANKRATE, mix);
+        rendervoice(v, WAVERATE, mix);
     }
     finish();
-    if (out.size() > 256) {
+    if (out.size() > size_t(MAXWAVES)) {
         error = file + ": more than 256 waves";
         return false;
     }

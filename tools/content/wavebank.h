@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bytewriter.h"
+#include "sound.h"
 
-constexpr int BANKRATE = 11025;
 
 struct Wave {
     std::string name;  // at most 16 characters
