@@ -181,6 +181,7 @@ const Broken broken[] = {
     {"hole outside", "    0 0\n    1024 0\n    1024 1024\n    0 1024\n    0 0\n  hole\n    2000 2000\n    2100 2000\n    2100 2100\n    2000 2000\n",
      12, "outside the sector's outer loop"},
     {"not a number", "    0 zero\n", 6, "expected: <x> <y>"},
+    {"beyond the coordinate range", "    0 0\n    20000000 0\n", 7, "within 16777216 of 0"},
 };
 
 TEST(BoardCompiler, RefusesBrokenSourcesNamingTheLine) {

@@ -67,6 +67,7 @@ const Refusal refusals[] = {
     {"glyph past 127", bigfont, "first 127\n........ ........\n........ ........\n........ ........\n........ ........\n........ ........\n........ ........\n........ ........\n........ ........\n", "big.txt:2: ", "beyond character 127"},
     {"shape before size", voxels, "box 0 0 0 1 1 1 0 5\n", "model.txt:1: ", "'size' must come first"},
     {"model too big", voxels, "size 65 8 8\n", "model.txt:1: ", "1..64"},
+    {"huge radius", voxels, "size 8 8 8\nellipsoid 4 4 4 65 2 2 0 5\n", "model.txt:2: ", "radii must be 1..64"},
     {"bad shade", voxels, "size 8 8 8\nbox 0 0 0 1 1 1 0 32\n", "model.txt:2: ", "shade 0..31"},
 };
 
@@ -77,6 +78,13 @@ TEST(Sources, RefusedWithTheFileAndLine) {
         EXPECT_EQ(error.rfind(r.where, 0), 0u) << r.what << ": " << error;
         EXPECT_NE(error.find(r.message), std::string::npos) << r.what << ": " << error;
     }
+}
+
+TEST(Sources, ShapesReachingPastTheGridFillOnlyIt) {
+    VoxelGrid g;
+    std::string error;
+    ASSERT_TRUE(parsevoxels("model.txt", "size 4 3 2\nbox -1024 -1024 -1024 1024 1024 1024 2 9\n", g, error)) << error;
+    for (uint8_t c : g.colour) EXPECT_NE(c, TRANSPARENT);
 }
 
 TEST(Sources, PaletteKeepsRowZeroAndTransparencyAndBlendsByOrder) {

@@ -2,6 +2,7 @@
 // computes them, and its file.
 #include "boardsource.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -106,6 +107,12 @@ bool checkboard(const CompiledBoard &b, std::string &error) {
                 return fail("sector " + sectorname(b, s) + ": wall " + std::to_string(i) + " faces away from its interior");
         }
     }
+    int64_t lox = b.startx, hix = b.startx, loy = b.starty, hiy = b.starty;
+    for (const Wall &w : b.walls) lox = std::min<int64_t>(lox, w.startx), hix = std::max<int64_t>(hix, w.startx),
+                                  loy = std::min<int64_t>(loy, w.starty), hiy = std::max<int64_t>(hiy, w.starty);
+    for (const Sprite &s : b.sprites) lox = std::min<int64_t>(lox, s.worldx), hix = std::max<int64_t>(hix, s.worldx),
+                                      loy = std::min<int64_t>(loy, s.worldy), hiy = std::max<int64_t>(hiy, s.worldy);
+    if (hix - lox > 32767 || hiy - loy > 32767) return fail("coordinates more than 32767 apart");
     if (b.startsector < 0 || b.startsector >= ns || pointinboardsector(b, b.startx, b.starty, b.startsector) != 1)
         return fail("the start point is outside its sector");
     for (size_t i = 0; i < b.sprites.size(); i++)

@@ -1,9 +1,17 @@
 #include "boardparse.h"
 
+#include <cstdlib>
+
 #include "sourcetext.h"
 #include "tiles.h"
 
 namespace {
+
+// Map coordinates and heights are held well inside 32 bits, so that the
+// compiler's own products and the eye height below a floor cannot overflow;
+// the span check then keeps a board inside 32767 units.
+constexpr int64_t COORDLIMIT = int64_t(1) << 24;
+constexpr int64_t HEIGHTLIMIT = int64_t(1) << 30;
 
 struct NamedFlag {
     const char *name;
@@ -102,7 +110,7 @@ bool spriteOptions(Options &o, SourceSprite &s) {
     while (o.more()) {
         std::string k = o.key();
         int32_t a, b, flags = r.flags;
-        if (k == "z") { if (!o.number(-(int64_t(1) << 31), (int64_t(1) << 31) - 1, a, k)) return false; s.hasz = true, s.z = a; }
+        if (k == "z") { if (!o.number(-HEIGHTLIMIT, HEIGHTLIMIT, a, k)) return false; s.hasz = true, s.z = a; }
         else if (k == "height") { if (!o.number(-1000000, 1000000, a, k)) return false; s.height = a; }
         else if (k == "status") { if (!o.number(0, STATUSLIMIT - 1, a, k)) return false; r.status = int16_t(a); }
         else if (k == "stretch") {
@@ -168,9 +176,9 @@ struct Parser {
         SourceSector *sec = sectors.empty() ? nullptr : &sectors.back();
         if (k == "start") {
             if (hasstart) return fail(ln.number, "the start is given twice");
-            if (w.size() < 4 || w.size() > 5 || !parseint(w[1], -(int64_t(1) << 31), (int64_t(1) << 31) - 1, startx) ||
-                !parseint(w[2], -(int64_t(1) << 31), (int64_t(1) << 31) - 1, starty) || !parseint(w[3], 0, 2047, startheading))
-                return fail(ln.number, "expected: start <x> <y> <heading 0..2047> [sector]");
+            if (w.size() < 4 || w.size() > 5 || !parseint(w[1], -COORDLIMIT, COORDLIMIT, startx) ||
+                !parseint(w[2], -COORDLIMIT, COORDLIMIT, starty) || !parseint(w[3], 0, 2047, startheading))
+                return fail(ln.number, "expected: start <x> <y> <heading 0..2047> [sector], x and y within 16777216 of 0");
             if (w.size() == 5) startsector = w[4];
             hasstart = true, startline = ln.number;
             return true;
@@ -189,8 +197,8 @@ struct Parser {
         if (k == "sprite") {
             SourceSprite s;
             s.line = ln.number;
-            if (w.size() < 4 || !parseint(w[1], -(int64_t(1) << 31), (int64_t(1) << 31) - 1, a) ||
-                !parseint(w[2], -(int64_t(1) << 31), (int64_t(1) << 31) - 1, b) || !parseint(w[3], 0, TILELIMIT - 1, s.z))
+            if (w.size() < 4 || !parseint(w[1], -COORDLIMIT, COORDLIMIT, a) ||
+                !parseint(w[2], -COORDLIMIT, COORDLIMIT, b) || !parseint(w[3], 0, TILELIMIT - 1, s.z))
                 return fail(ln.number, "expected: sprite <x> <y> <tile> [options]");
             s.rec.worldx = a, s.rec.worldy = b, s.rec.tile = int16_t(s.z), s.z = 0;
             s.rec.stretchx = s.rec.stretchy = 64;
@@ -203,8 +211,8 @@ struct Parser {
         }
         if (!sec) return fail(ln.number, "'" + k + "' outside a sector");
         if (k == "floor" || k == "ceil") {
-            if (w.size() < 3 || !parseint(w[1], -(int64_t(1) << 31), (int64_t(1) << 31) - 1, a) || !parseint(w[2], 0, TILELIMIT - 1, b))
-                return fail(ln.number, "expected: " + k + " <z> <tile> [options]");
+            if (w.size() < 3 || !parseint(w[1], -HEIGHTLIMIT, HEIGHTLIMIT, a) || !parseint(w[2], 0, TILELIMIT - 1, b))
+                return fail(ln.number, "expected: " + k + " <z within 2^30 of 0> <tile> [options]");
             Sector &r = sec->rec;
             bool floor = k == "floor";
             int32_t flags = 0;
@@ -257,6 +265,8 @@ struct Parser {
         if (ln.words.size() < 2 || !parseint(ln.words[0], -(int64_t(1) << 31), (int64_t(1) << 31) - 1, p.x) ||
             !parseint(ln.words[1], -(int64_t(1) << 31), (int64_t(1) << 31) - 1, p.y))
             return fail(ln.number, "expected: <x> <y> [wall options]");
+        if (std::abs(int64_t(p.x)) > COORDLIMIT || std::abs(int64_t(p.y)) > COORDLIMIT)
+            return fail(ln.number, "coordinates must lie within 16777216 of 0");
         if (loop->closed) return fail(ln.number, "a point after the loop has closed");
         if (!loop->points.empty() && p.x == loop->points.front().x && p.y == loop->points.front().y) {
             if (ln.words.size() > 2) return fail(ln.number, "the closing point starts no wall; give its options to the first point");

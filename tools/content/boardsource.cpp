@@ -95,6 +95,28 @@ int findSector(const CompiledBoard &b, int32_t x, int32_t y, int &count) {
     return found;
 }
 
+struct Span {
+    int32_t lox = INT32_MAX, hix = INT32_MIN, loy = INT32_MAX, hiy = INT32_MIN;
+    int loxline = 0, hixline = 0, loyline = 0, hiyline = 0;
+    void extend(int32_t x, int32_t y, int line) {
+        if (x < lox) lox = x, loxline = line;
+        if (x > hix) hix = x, hixline = line;
+        if (y < loy) loy = y, loyline = line;
+        if (y > hiy) hiy = y, hiyline = line;
+    }
+    bool check(const std::string &file, std::string &error) const {
+        if (int64_t(hix) - lox > 32767)
+            error = sourceerror(file, hixline, "x " + std::to_string(hix) + " is more than 32767 from x " +
+                                                   std::to_string(lox) + " at line " + std::to_string(loxline));
+        else if (int64_t(hiy) - loy > 32767)
+            error = sourceerror(file, hiyline, "y " + std::to_string(hiy) + " is more than 32767 from y " +
+                                                   std::to_string(loy) + " at line " + std::to_string(loyline));
+        else
+            return true;
+        return false;
+    }
+};
+
 }  // namespace
 
 bool compileboard(const std::string &file, const std::string &text, CompiledBoard &out, std::string &error) {
@@ -157,6 +179,14 @@ bool compileboard(const std::string &file, const std::string &text, CompiledBoar
         rec.nwalls = int16_t(out.walls.size() - size_t(rec.firstwall));
         out.sectors.push_back(rec);
     }
+    // Every coordinate within 32767 of every other, so that the engine's
+    // 32-bit products of differences cannot overflow (and nor can ours).
+    Span span;
+    span.extend(p.startx, p.starty, p.startline);
+    for (size_t i = 0; i < out.walls.size(); i++) span.extend(out.walls[i].startx, out.walls[i].starty, out.wallline[i]);
+    for (const SourceSprite &sp : p.sprites) span.extend(sp.rec.worldx, sp.rec.worldy, sp.line);
+    if (!span.check(file, error)) return false;
+
     std::vector<int> sectorofwall(out.walls.size());
     for (size_t s = 0; s < out.sectors.size(); s++)
         for (int i = 0; i < out.sectors[s].nwalls; i++) sectorofwall[size_t(out.sectors[s].firstwall + i)] = int(s);
@@ -237,23 +267,6 @@ bool compileboard(const std::string &file, const std::string &text, CompiledBoar
         r.worldz = sp.hasz ? sp.z : boardfloorz(out, s, r.worldx, r.worldy) - sp.height;
         out.sprites.push_back(r);
     }
-
-    // Every coordinate within 32767 of every other, so that the engine's
-    // 32-bit products of differences cannot overflow.
-    int32_t lox = out.startx, hix = out.startx, loy = out.starty, hiy = out.starty;
-    int loxline = p.startline, hixline = p.startline, loyline = p.startline, hiyline = p.startline;
-    auto extend = [&](int32_t x, int32_t y, int line) {
-        if (x < lox) lox = x, loxline = line;
-        if (x > hix) hix = x, hixline = line;
-        if (y < loy) loy = y, loyline = line;
-        if (y > hiy) hiy = y, hiyline = line;
-    };
-    for (size_t i = 0; i < out.walls.size(); i++) extend(out.walls[i].startx, out.walls[i].starty, out.wallline[i]);
-    for (size_t i = 0; i < out.sprites.size(); i++) extend(out.sprites[i].worldx, out.sprites[i].worldy, p.sprites[i].line);
-    if (int64_t(hix) - lox > 32767)
-        return fail(hixline, "x " + std::to_string(hix) + " is more than 32767 from x " + std::to_string(lox) + " at line " + std::to_string(loxline));
-    if (int64_t(hiy) - loy > 32767)
-        return fail(hiyline, "y " + std::to_string(hiy) + " is more than 32767 from y " + std::to_string(loy) + " at line " + std::to_string(loyline));
 
     if (!checkboard(out, error)) {
         error = file + ": " + error;

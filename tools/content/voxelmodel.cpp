@@ -1,5 +1,7 @@
 #include "voxelmodel.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "sourcetext.h"
@@ -36,16 +38,19 @@ bool parsevoxels(const std::string &file, const std::string &text, VoxelGrid &ou
             int span = bottom > top ? bottom - top : 1;
             return Palette::ramp(ramp, shade + 3 - 6 * (z - top) / span);
         };
+        // Shapes may reach past the grid; only the part inside is filled.
+        auto lo = [](int a, int limit) { return std::clamp(a, 0, limit); };
         if (kind == "box") {
-            for (int x = v[0]; x <= v[3]; x++)
-                for (int y = v[1]; y <= v[4]; y++)
-                    for (int z = v[2]; z <= v[5]; z++) out.set(x, y, z, colourat(z, v[2], v[5]));
+            for (int x = lo(v[0], out.sizex); x <= std::min(v[3], out.sizex - 1); x++)
+                for (int y = lo(v[1], out.sizey); y <= std::min(v[4], out.sizey - 1); y++)
+                    for (int z = lo(v[2], out.sizez); z <= std::min(v[5], out.sizez - 1); z++) out.set(x, y, z, colourat(z, v[2], v[5]));
         } else if (kind == "ellipsoid") {
             int cx = v[0], cy = v[1], cz = v[2], rx = v[3], ry = v[4], rz = v[5];
-            if (rx < 1 || ry < 1 || rz < 1) return fail("radii must be at least 1");
-            for (int x = cx - rx; x <= cx + rx; x++)
-                for (int y = cy - ry; y <= cy + ry; y++)
-                    for (int z = cz - rz; z <= cz + rz; z++) {
+            if (rx < 1 || ry < 1 || rz < 1 || rx > 64 || ry > 64 || rz > 64) return fail("radii must be 1..64");
+            if (std::abs(cx) > 128 || std::abs(cy) > 128 || std::abs(cz) > 128) return fail("the centre must lie within 128 of the grid");
+            for (int x = lo(cx - rx, out.sizex); x <= std::min(cx + rx, out.sizex - 1); x++)
+                for (int y = lo(cy - ry, out.sizey); y <= std::min(cy + ry, out.sizey - 1); y++)
+                    for (int z = lo(cz - rz, out.sizez); z <= std::min(cz + rz, out.sizez - 1); z++) {
                         int64_t dx = x - cx, dy = y - cy, dz = z - cz;
                         int64_t a = int64_t(ry) * ry * rz * rz, b = int64_t(rx) * rx * rz * rz, c = int64_t(rx) * rx * ry * ry;
                         if (dx * dx * a + dy * dy * b + dz * dz * c <= a * rx * rx)
