@@ -71,5 +71,20 @@ void losshookrelease();
 // One datagram to the socket, counted in the statistics.
 void rawsend(const NetAddress *address, const uint8_t *bytes, int length);
 bool inchain(int player);
+// Builds and sends the datagrams that are due, for every player.
+void processoutgoing();
+// Takes at most one waiting datagram apart; false when none was waiting.
+bool processincoming();
+
+// a precedes b when the 8-bit difference, read as a signed byte, is negative.
+inline bool precedes(uint8_t a, uint8_t b) { return int8_t(uint8_t(a - b)) < 0; }
+
+// Calls visit(p) for each player in chain order, bounded against a damaged chain.
+template <class Visit>
+void forchain(Visit visit) {
+    int steps = 0;
+    for (int p = firstplayer; p >= 0 && p < MAXPLAYERS && steps < MAXPLAYERS; p = nextplayer[p], steps++)
+        visit(p);
+}
 
 }  // namespace netstate

@@ -88,6 +88,8 @@ struct GameCase {
     int stopped;        // a slave stopped for two seconds, or -1
 };
 
+void PrintTo(const GameCase &c, std::ostream *out) { *out << c.what; }
+
 class NetworkGame : public ::testing::TestWithParam<GameCase> {
 protected:
     void SetUp() override {
