@@ -103,6 +103,9 @@ int sdlstart() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
     }
+    // Keys are read by position; an input method composing text would only
+    // stand between the keyboard and the game.
+    SDL_StopTextInput();
     started = true;
     focused = true;
     minimised = false;

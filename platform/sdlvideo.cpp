@@ -143,7 +143,12 @@ int sdlopenmode(int32_t width, int32_t height, int32_t fullscreen) {
 void sdlpresent(const uint8_t *frame, int32_t width, int32_t height, int32_t pitch, const uint8_t *palette) {
     if (!renderer || !frametexture || !frame || !palette) return;
     if (width != texturewidth || height != textureheight || pitch < width) return;
-    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) return;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) {
+        // Nothing is shown and no display paces the loop; the clock is
+        // sampled, not counted, so the wait changes no tick.
+        SDL_Delay(10);
+        return;
+    }
     void *pixels = nullptr;
     int texturepitch = 0;
     if (SDL_LockTexture(frametexture, nullptr, &pixels, &texturepitch) != 0) {

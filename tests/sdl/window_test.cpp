@@ -91,6 +91,16 @@ struct Window : ::testing::Test {
         unlockframe();
         showframe();
     }
+    static void resize(int width, int height) {
+        SDL_SetWindowSize(sdlwindow(), width, height);
+        int w = 0, h = 0;
+        for (int i = 0; i < 100 && (w != width || h != height); i++) {
+            settle();
+            SDL_GetRendererOutputSize(sdlrenderer(), &w, &h);
+        }
+        ASSERT_EQ(w, width);
+        ASSERT_EQ(h, height);
+    }
     static std::vector<uint32_t> readwindow(int *w, int *h) {
         SDL_GetRendererOutputSize(sdlrenderer(), w, h);
         std::vector<uint32_t> pixels(size_t(*w) * size_t(*h));
@@ -129,13 +139,7 @@ TEST_F(Window, FrameShownThroughThePaletteWithItsShapeKept) {
     for (int x = 0; x < 8; x++) EXPECT_EQ(pixels[size_t(100 * w + x)], want[x & 3]) << "column " << x;
 
     // A wider window gets bars at the sides; the frame keeps 16:10.
-    SDL_SetWindowSize(sdlwindow(), 640, 300);
-    for (int i = 0; i < 100 && (w != 640 || h != 300); i++) {
-        settle();
-        SDL_GetRendererOutputSize(sdlrenderer(), &w, &h);
-    }
-    ASSERT_EQ(w, 640);
-    ASSERT_EQ(h, 300);
+    resize(640, 300);
     showstripes();
     pixels = readwindow(&w, &h);
     FrameRect r = fitframe(320, 200, 640, 300);
@@ -145,7 +149,20 @@ TEST_F(Window, FrameShownThroughThePaletteWithItsShapeKept) {
     // At 1.5 times, window columns 2 and 3 of the frame show its columns 1 and 2.
     EXPECT_EQ(pixels[size_t(150 * w + r.x + 2)], want[1]);
     EXPECT_EQ(pixels[size_t(150 * w + r.x + 3)], want[2]);
-    SDL_SetWindowSize(sdlwindow(), 320, 200);
+
+    // Between whole multiples the frame is enlarged twice, then smoothed:
+    // the middle of every frame column keeps its own colour.
+    resize(700, 440);
+    showstripes();
+    pixels = readwindow(&w, &h);
+    r = fitframe(320, 200, 700, 440);
+    ASSERT_EQ(sharpfactor(320, 200, r), 2);
+    EXPECT_EQ(pixels[size_t(350)], 0xFF000000u) << "bar above";
+    for (int column = 0; column < 320; column += 37) {
+        int x = r.x + (2 * column + 1) * r.width / 640;
+        EXPECT_EQ(pixels[size_t(220 * w + x)], want[column & 3]) << "frame column " << column;
+    }
+    resize(320, 200);
 }
 
 TEST_F(Window, KeysArriveByPosition) {
