@@ -107,13 +107,14 @@ int8_t clampinput(int32_t v, int32_t lo, int32_t hi) { return int8_t(v < lo ? lo
 void makesecondinput() {
     if (keydown[KEYPADSLASH]) {
         keydown[KEYPADSLASH] = 0;
-        secondweapon = (secondweapon + 1) % 3;
+        secondweapon = secondweapon >= 0 && secondweapon < 2 ? secondweapon + 1 : 0;
     }
     secondinput.forward = clampinput(&secondforward ? secondforward : 0, -120, 119);
     secondinput.strafe = clampinput(&secondstrafe ? secondstrafe : 0, -120, 119);
     secondinput.turn = clampinput(&secondturn ? secondturn : 0, -112, 111);
     secondinput.spare = 0;
-    uint32_t b = uint32_t(secondweapon) * 8192 + BUTTONRUN;
+    uint32_t weapon = secondweapon >= 0 && secondweapon <= 2 ? uint32_t(secondweapon) : 0;
+    uint32_t b = weapon * 8192 + BUTTONRUN;
     static const struct { int key, bit; } keys[] = {{69, 0}, {71, 1}, {73, 2}, {55, 3}, {80, 10}, {82, 11}};
     for (const auto &k : keys) b += uint32_t(keydown[k.key]) << k.bit;
     secondinput.buttons = uint16_t(b);
