@@ -74,6 +74,22 @@ TEST_F(Wire, EncodesAQueuedMessageWithItsUnacknowledgedList) {
     EXPECT_EQ(outgoingbacklog(), 0);
 }
 
+TEST_F(Wire, AFullDatagramContinuesAndTheListsGoLast) {
+    Bytes payload(MAXMESSAGE, 0x77);
+    for (int i = 0; i < 5; i++) sendpacket(1, payload.data(), MAXMESSAGE);
+    poll();
+    Bytes first = peer_.receive(), second = peer_.receive();
+    // Four records of 259 bytes fill the first datagram; nothing follows them.
+    ASSERT_EQ(first.size(), 5u + 4 * 259);
+    EXPECT_EQ(first, withcrc(Bytes(first.begin() + 4, first.end())));
+    EXPECT_EQ(first[4], 4);
+    // The fifth record, then U 2 and the list [0, bits for 1..4].
+    ASSERT_EQ(second.size(), 5u + 259 + 3);
+    EXPECT_EQ(second[4], 1);
+    EXPECT_EQ(Bytes(second.begin() + 5, second.begin() + 8), (Bytes{4, 0xFF, 0x00}));
+    EXPECT_EQ(Bytes(second.end() - 3, second.end()), (Bytes{2, 0, 0x0F}));
+}
+
 TEST_F(Wire, AcknowledgesOutOfOrderArrivalsAndDeliversInOrder) {
     std::vector<Bytes> got = deliver(withcrc({0x01, 0x01, 0x00, 0x00, 'b'}));
     EXPECT_TRUE(got.empty());
