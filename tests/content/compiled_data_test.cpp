@@ -2,6 +2,7 @@
 // served by the archive, and taken by every engine reader without a word.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -267,6 +268,17 @@ TEST_F(CompiledData, WaveBankHoldsEverySoundTheGamePlays) {
         int lo = 255, hi = 0;
         for (int32_t i = 0; i < w.length; i++) lo = std::min<int>(lo, w.data[i]), hi = std::max<int>(hi, w.data[i]);
         EXPECT_GT(hi - lo, 60) << name << " is nearly silent";
+    }
+    // Through the sound layer: the names the game asks for, lower case and
+    // with ".wav", find their own wave and not a longer one (SHOOT2 for SHOOT).
+    loadwavebank();
+    ASSERT_EQ(wavecount(), parsed.count);
+    for (const char *name : played) {
+        std::string lower = std::string(name) + ".wav";
+        for (char &c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        int32_t i = findwave(lower.c_str());
+        ASSERT_GE(i, 0) << lower;
+        EXPECT_EQ(std::string(wavename(i), strnlen(wavename(i), 16)), std::string(name) + ".WAV");
     }
     const WaveSample &hum = *byname.at("HUM.WAV");
     EXPECT_EQ(hum.loopstart, 0);
