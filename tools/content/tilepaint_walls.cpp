@@ -331,11 +331,16 @@ void paintarrows(Canvas &c, const TileParams &p, const TileContext &) {
         }
 }
 
+// A ceiling plate with a lamp in its middle: the glow falls off outwards.
 void paintlight(Canvas &c, const TileParams &p, const TileContext &) {
     int ramp = p.get("ramp", 0);
     bevel(c, 0, 0, c.width - 1, c.height - 1, ramp, 10, 4);
-    for (int y = 6; y < c.height - 6; y++)
-        for (int x = 6; x < c.width - 6; x++) c.set(x, y, R(7, 26 + ((x / 4 + y / 4) & 1) * 3));
+    int cx = c.width / 2, cy = c.height / 2, r = std::max(2, c.width / 5);
+    for (int y = cy - r; y < cy + r; y++)
+        for (int x = cx - r; x < cx + r; x++) {
+            int d = std::max(std::abs(x - cx), std::abs(y - cy));
+            c.set(x, y, d >= r - 1 ? R(ramp, 4) : R(4, 31 - d * 6 / r));
+        }
 }
 
 // A floor decal: a ring of runes on a transparent ground.
