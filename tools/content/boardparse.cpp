@@ -197,10 +197,11 @@ struct Parser {
         if (k == "sprite") {
             SourceSprite s;
             s.line = ln.number;
-            if (w.size() < 4 || !parseint(w[1], -COORDLIMIT, COORDLIMIT, a) ||
-                !parseint(w[2], -COORDLIMIT, COORDLIMIT, b) || !parseint(w[3], 0, TILELIMIT - 1, s.z))
-                return fail(ln.number, "expected: sprite <x> <y> <tile> [options]");
-            s.rec.worldx = a, s.rec.worldy = b, s.rec.tile = int16_t(s.z), s.z = 0;
+            int32_t tile;
+            if (w.size() < 4 || !parseint(w[1], -COORDLIMIT, COORDLIMIT, a) || !parseint(w[2], -COORDLIMIT, COORDLIMIT, b) ||
+                !parseint(w[3], 0, TILELIMIT - 1, tile))
+                return fail(ln.number, "expected: sprite <x> <y> <tile> [options], x and y within 16777216 of 0");
+            s.rec.worldx = a, s.rec.worldy = b, s.rec.tile = int16_t(tile);
             s.rec.stretchx = s.rec.stretchy = 64;
             s.rec.cliprad = 32;
             s.rec.parent = -1;
