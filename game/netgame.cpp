@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "controls.h"
 #include "game.h"
 #include "game/protocol.h"
 #include "platform.h"
@@ -28,12 +29,6 @@ uint8_t outofsync;
 uint8_t readystate[MAXPLAYERS];
 PlayerInput secondinput;
 int32_t secondweapon;
-
-// The second local player's accumulators belong to the controls; until
-// they are linked in, the second player stands still.
-extern int32_t secondforward __attribute__((weak));
-extern int32_t secondstrafe __attribute__((weak));
-extern int32_t secondturn __attribute__((weak));
 
 namespace {
 
@@ -109,9 +104,9 @@ void makesecondinput() {
         keydown[KEYPADSLASH] = 0;
         secondweapon = secondweapon >= 0 && secondweapon < 2 ? secondweapon + 1 : 0;
     }
-    secondinput.forward = clampinput(&secondforward ? secondforward : 0, -120, 119);
-    secondinput.strafe = clampinput(&secondstrafe ? secondstrafe : 0, -120, 119);
-    secondinput.turn = clampinput(&secondturn ? secondturn : 0, -112, 111);
+    secondinput.forward = clampinput(secondforward, -120, 119);
+    secondinput.strafe = clampinput(secondstrafe, -120, 119);
+    secondinput.turn = clampinput(secondturn, -112, 111);
     secondinput.spare = 0;
     uint32_t weapon = secondweapon >= 0 && secondweapon <= 2 ? uint32_t(secondweapon) : 0;
     uint32_t b = weapon * 8192 + BUTTONRUN;
@@ -208,6 +203,7 @@ void announcerole() {
         std::snprintf(messagetext, sizeof messagetext, "Player %d (Slave)", position);
     messagelength = uint8_t(std::strlen(messagetext));
     messageuntil = int32_t(uint32_t(engineclock) + ROLEMESSAGETIME);
+    OSD_Write("%s\n", messagetext);  // the log keeps what the line showed
 }
 
 // Pumps events until done() holds; false when Escape interrupted.

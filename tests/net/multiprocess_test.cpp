@@ -86,6 +86,7 @@ struct GameCase {
     int quitsample;
     int losspercent;    // TESSEL_NETLOSS, 0 for none
     int stopped;        // a slave stopped for two seconds, or -1
+    int handover;       // sample at which machine 1 asks for the master's place, or 0
 };
 
 void PrintTo(const GameCase &c, std::ostream *out) { *out << c.what; }
@@ -122,6 +123,7 @@ protected:
                 script << s << " down " << keys[i % 4] << "\n";
                 script << s + period / 2 << " up " << keys[i % 4] << "\n";
             }
+            if (i == 1 && c.handover) script << c.handover << " down 50\n" << c.handover + 5 << " up 50\n";
             if (i == c.quitter) script << c.quitsample << " quit\n";
         }
     }
@@ -204,7 +206,12 @@ TEST_P(NetworkGame, EveryMachineRunsTheSameTicks) {
     // The master samples only what it can queue, so its script counts ticks;
     // a slave samples on while it waits, so its count says little on a
     // loaded machine.
-    EXPECT_GE(shortest, c.quitter == 0 ? size_t(c.quitsample) * 9 / 10 : 100u);
+    EXPECT_GE(shortest, c.quitter == 0 && !c.handover ? size_t(c.quitsample) * 9 / 10 : 100u);
+    if (c.handover) {
+        EXPECT_NE(readfile(machine(1) / "console.txt").find("Player 1 (Master)"), std::string::npos);
+        for (int i = 0; i < c.players; i += 2)
+            EXPECT_NE(readfile(machine(i) / "console.txt").find("(Slave)"), std::string::npos) << i;
+    }
     EXPECT_LE(longest - shortest, 300u);
     for (int i = 1; i < c.players; i++)
         for (size_t t = 0; t < shortest; t++)
@@ -216,10 +223,11 @@ TEST_P(NetworkGame, EveryMachineRunsTheSameTicks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, NetworkGame,
-                         ::testing::Values(GameCase{"two", 2, 0, 3000, 0, -1},
-                                           GameCase{"three_slave_quits", 3, 2, 3000, 0, -1},
-                                           GameCase{"four_lossy", 4, 0, 2500, 20, -1},
-                                           GameCase{"two_lossy_slave_stalls", 2, 0, 3000, 20, 1}),
+                         ::testing::Values(GameCase{"two", 2, 0, 3000, 0, -1, 0},
+                                           GameCase{"three_slave_quits", 3, 2, 3000, 0, -1, 0},
+                                           GameCase{"four_lossy", 4, 0, 2500, 20, -1, 0},
+                                           GameCase{"two_lossy_slave_stalls", 2, 0, 3000, 20, 1, 0},
+                                           GameCase{"three_lossy_hand_over", 3, 1, 2500, 20, -1, 600}),
                          [](const ::testing::TestParamInfo<GameCase> &param) { return std::string(param.param.what); });
 
 }  // namespace
