@@ -109,24 +109,25 @@ TEST(BoardCompiler, WrittenBoardReadsBackThroughTheEngine) {
 }
 
 TEST(BoardCompiler, TurnsHolesAndPairsThemWithTheSectorInside) {
-    // The hole is written clockwise like an outline; the compiler turns it.
+    // The hole comes first and runs clockwise like an outline; the compiler
+    // puts the outline first and turns the hole.
     const char *source = R"(
 start 100 100 0
 sector room
   floor 0 5
   ceil -20480 8
-  loop
-    0 0
-    4096 0
-    4096 4096
-    0 4096
-    0 0
   hole
     1024 1024
     2048 1024
     2048 2048
     1024 2048
     1024 1024
+  loop
+    0 0
+    4096 0
+    4096 4096
+    0 4096
+    0 0
 sector island
   floor -2048 5
   ceil -20480 8
@@ -146,6 +147,9 @@ sector island
     EXPECT_EQ(pointinboardsector(b, 1536, 1536, b.sectornames.at("room")), 0);
     EXPECT_EQ(pointinboardsector(b, 1536, 1536, b.sectornames.at("island")), 1);
     EXPECT_EQ(pointinboardsector(b, 512, 512, b.sectornames.at("room")), 1);
+    const Sector &room = b.sectors[size_t(b.sectornames.at("room"))];
+    EXPECT_EQ(b.walls[size_t(room.firstwall)].startx, 0) << "the outline is the first loop";
+    EXPECT_TRUE(checkboard(b, error)) << error;
 }
 
 struct Broken {

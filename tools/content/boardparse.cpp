@@ -248,8 +248,11 @@ struct Parser {
         }
         if (k == "loop" || k == "hole") {
             if (w.size() != 1) return fail(ln.number, "'" + k + "' stands alone; its points follow, one per line");
-            if (k == "loop" && !sec->loops.empty()) return fail(ln.number, "a sector has one outer loop; use 'hole' for the others");
-            if (k == "hole" && sec->loops.empty()) return fail(ln.number, "a hole before the sector's outer loop");
+            if (k == "loop")
+                for (const SourceLoop &other : sec->loops)
+                    if (!other.hole)
+                        return fail(ln.number, "a sector has one outline (line " + std::to_string(other.line) +
+                                                   "); use 'hole' for the others");
             SourceLoop l;
             l.line = ln.number, l.hole = k == "hole";
             sec->loops.push_back(l);

@@ -136,7 +136,10 @@ bool compileboard(const std::string &file, const std::string &text, CompiledBoar
     // on the inner side of its walls; holes must lie inside the outer loop.
     size_t wallcount = 0;
     for (SourceSector &s : p.sectors) {
-        if (s.loops.empty()) return fail(s.line, "sector " + s.name + " has no loop");
+        // The outline is written first whatever the source order: the engine
+        // takes a sector's first loop as its boundary.
+        std::stable_partition(s.loops.begin(), s.loops.end(), [](const SourceLoop &l) { return !l.hole; });
+        if (s.loops.empty() || s.loops.front().hole) return fail(s.line, "sector " + s.name + " has no outline ('loop')");
         if (!s.hasfloor || !s.hasceil) return fail(s.line, "sector " + s.name + " needs both a floor and a ceil line");
         for (SourceLoop &l : s.loops) {
             int64_t area = loopArea(l);
