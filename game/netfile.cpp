@@ -32,12 +32,14 @@ int nexttoken(NetFile *file, char *token) {
     return toolong ? -1 : 1;
 }
 
+// Both tokens are always taken, so an over-long key does not leave its
+// value behind to be read as the next key.
 int nextpair(NetFile *file, char *key, char *value) {
     int k = nexttoken(file, key);
-    if (k <= 0) return k;
+    if (k == 0) return 0;
     int v = nexttoken(file, value);
     if (v == 0) return 0;
-    return v < 0 ? -1 : 1;
+    return k < 0 || v < 0 ? -1 : 1;
 }
 
 // A whole decimal number within lo..hi, nothing after it.

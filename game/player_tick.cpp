@@ -70,7 +70,8 @@ void zoommap(int p, uint16_t buttons) {
     if (plrmapmode[p] == MAPMODE3D) return;
     int32_t &zoom = plrmapzoom[p];
     if ((buttons & BUTTONZOOMOUT) && zoom > MAPZOOMMIN) zoom -= zoom >> 4;
-    if ((buttons & BUTTONZOOMIN) && zoom < MAPZOOMMAX) zoom += zoom >> 4;
+    // A zoom from a saved game may be anything below the limit: the sum wraps.
+    if ((buttons & BUTTONZOOMIN) && zoom < MAPZOOMMAX) zoom = addwrap(zoom, zoom >> 4);
 }
 
 void squeezecheck(int p, const Surroundings &around) {

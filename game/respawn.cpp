@@ -107,11 +107,14 @@ void dyingstep(int p, const Surroundings &around) {
         sprites[sprite].stretchx = sprites[sprite].stretchy = uint8_t(stretch < 0 ? 0 : stretch);
     }
     plrzspeed[p] = addwrap(plrzspeed[p], 12);
-    plrpitch[p] = plrpitch[p] - 4 < 0 ? 0 : plrpitch[p] - 4;
+    // The pitch may come from a saved game: the steps are taken in 64 bits.
+    int64_t lower = int64_t(plrpitch[p]) - 4;
+    plrpitch[p] = lower < 0 ? 0 : int32_t(lower);
     plrz[p] = addwrap(plrz[p], plrzspeed[p]);
     if (int64_t(plrz[p]) > int64_t(around.floor) - DYINGFLOORGAP) {
         plrz[p] = int32_t(int64_t(around.floor) - DYINGFLOORGAP);
-        plrpitch[p] = plrpitch[p] + 5 > PITCHMAX ? PITCHMAX : plrpitch[p] + 5;
+        int64_t raise = int64_t(plrpitch[p]) + 5;
+        plrpitch[p] = raise > PITCHMAX ? PITCHMAX : int32_t(raise);
         plrzspeed[p] = 0;
     }
 }

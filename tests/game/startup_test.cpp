@@ -71,6 +71,7 @@ struct NetCase {
 TEST(NetFile, Cases) {
     const std::string longhost(300, 'h');
     const std::string withlong = "port 1\nplayer " + longhost + "\nplayer b\n";
+    const std::string longfirstkey = longhost + " 5\nplayer a\n";  // the whole first pair is consumed
     const NetCase cases[] = {
         {"port 20000\nplayer a\nplayer b:7\nthisplayer 1\n", addok, 20000, 0, {"a", "b:7"}, 1},
         // a first pair that is not "port" is lost
@@ -84,6 +85,7 @@ TEST(NetFile, Cases) {
         {"port 1\nthisplayer 16\nplayer a\n", addok, 1, -1, {}, 0},  // not a player number
         {"port 1\nthisplayer -1\n", addok, 1, -1, {}, 0},
         {withlong.c_str(), addok, 1, -1, {}, 0},
+        {longfirstkey.c_str(), addok, 19014, 0, {"a"}, 0},
     };
     static NetFile file;
     for (const NetCase &c : cases) {

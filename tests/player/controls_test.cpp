@@ -83,6 +83,29 @@ TEST_F(Controls, ButtonsCopyTheirKeys) {
     EXPECT_EQ(inputweapon(localinput), 2);
 }
 
+TEST_F(Controls, ViewRollReturnsTowardsUprightBySixASample) {
+    constexpr int ROLLLEFT = 26, ROLLRIGHT = 27, APOSTROPHE = 40;
+    const struct { int32_t from; std::vector<int> keys; int32_t after; } cases[] = {
+        {100, {}, 94},
+        {4, {}, 0},
+        {1024, {}, 1024},  // upside down stays
+        {0, {ROLLLEFT}, 6},
+        {0, {ROLLLEFT, RUN}, 18},  // Shift doubles the step
+        {0, {ROLLRIGHT}, 2040},    // the first step is taken from -12, away from upright
+        {5, {ROLLRIGHT}, 2045},
+        {2045, {ROLLLEFT}, 5},     // the same past 2047
+        {2040, {ROLLLEFT}, 0},
+        {300, {APOSTROPHE}, 1536},
+    };
+    for (const auto &c : cases) {
+        resetcontrols();
+        tiltangle = c.from;
+        hold(c.keys);
+        readcontrols();
+        EXPECT_EQ(tiltangle, c.after) << c.from;
+    }
+}
+
 TEST_F(Controls, ChatLineTakesPressesAndStillJumps) {
     keyevent(CHAT, 1);
     readcontrols();

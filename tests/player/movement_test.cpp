@@ -147,6 +147,31 @@ TEST(Squeezing, APlayerOutsideEverySectorCannotBePushedClearAndDies) {
     EXPECT_EQ(plrsector[0], 0);   // respawned inside the board
 }
 
+// Values as a damaged saved game may hold them.
+TEST(DamagedTable, ExtremePitchAndZoomStayDefined) {
+    const struct {
+        const char *what;
+        int32_t health, pitch, zoom, eyeabovefloor;
+        uint16_t buttons;
+        int32_t pitchafter, zoomafter;
+    } cases[] = {
+        {"dying, lowest pitch", -10, INT32_MIN, 768, 8192, 0, 0, 768},
+        {"dying on the floor, lowest pitch", -10, INT32_MIN, 768, 1000, 0, 5, 768},
+        {"dying on the floor, highest pitch", -10, INT32_MAX, 768, 1000, 0, PITCHMAX, 768},
+        {"zooming in from the lowest zoom", 100, 100, INT32_MIN, 8192, BUTTONZOOMIN, 100, int32_t(0x78000000)},
+        {"zooming out from the highest zoom", 100, 100, INT32_MAX, 8192, BUTTONZOOMOUT, 100, INT32_MAX - (INT32_MAX >> 4)},
+    };
+    for (const auto &c : cases) {
+        makeboard({{0, 0, 4096, 4096}});
+        placeplayer(2048, 2048, 0, 0);
+        plrhealth[0] = c.health, plrpitch[0] = c.pitch, plrmapzoom[0] = c.zoom, plrmapmode[0] = 1;
+        plrz[0] = sectors[0].floorheight - c.eyeabovefloor;
+        tick(walk(0, 0, 0, c.buttons));
+        EXPECT_EQ(plrpitch[0], c.pitchafter) << c.what;
+        EXPECT_EQ(plrmapzoom[0], c.zoomafter) << c.what;
+    }
+}
+
 TEST(Dying, RespawnsFiftyThreeTicksAfterDeathWithSparks) {
     makeboard({{0, 0, 4096, 4096}, {4096, 0, 8192, 4096}});
     placeplayer(2048, 2048, 0, 0);
