@@ -7,13 +7,24 @@
 struct FrameRect {
     int32_t x, y, width, height;
 };
-// The largest rectangle of the frame's shape centred in the output: bars
+// The renderer lays every mode out for a 4:3 screen (its vertical scale
+// grows with height / width), so frames are shown in that shape whatever
+// their pixel counts: 320x200 with tall pixels, 1280x1024 with wide ones.
+constexpr int32_t SCREENSHAPEWIDE = 4, SCREENSHAPEHIGH = 3;
+// The largest rectangle of the given shape centred in the output: bars
 // above and below (letterbox) or at the sides (pillarbox) fill the rest.
-FrameRect fitframe(int32_t framewidth, int32_t frameheight, int32_t outputwidth, int32_t outputheight);
-// The whole-number enlargement a frame gets before the final smooth step to
-// the rectangle, so pixels stay sharp; 1 when the rectangle is an exact
-// multiple (or smaller), which is then drawn by nearest neighbour alone.
-int32_t sharpfactor(int32_t framewidth, int32_t frameheight, const FrameRect &rect);
+FrameRect fitframe(int32_t shapewidth, int32_t shapeheight, int32_t outputwidth, int32_t outputheight);
+// The whole-number enlargement per axis, up to at least the rectangle's
+// size, that a frame gets before the smooth reduction to the rectangle, so
+// each edge between two frame pixels blends over one screen pixel at most.
+// 1 and 1 when the rectangle is an exact multiple or no larger than the
+// frame: it is then drawn by nearest neighbour alone.
+struct Enlargement {
+    int32_t x, y;
+};
+Enlargement sharpfactor(int32_t framewidth, int32_t frameheight, const FrameRect &rect);
+// The window's client height for a frame width: the screen's shape.
+int32_t windowheightfor(int32_t framewidth);
 
 // Window and presentation (sdlvideo.cpp).
 int sdlopenmode(int32_t width, int32_t height, int32_t fullscreen);

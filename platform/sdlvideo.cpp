@@ -12,7 +12,7 @@ namespace {
 SDL_Window *window = nullptr;
 SDL_Renderer *renderer = nullptr;
 SDL_Texture *frametexture = nullptr;   // the frame at its own size, in colour
-SDL_Texture *sharptexture = nullptr;   // the frame enlarged by a whole factor
+SDL_Texture *sharptexture = nullptr;   // the frame enlarged by whole factors
 int32_t texturewidth = 0, textureheight = 0;
 int32_t sharpwidth = 0, sharpheight = 0;
 bool fullscreenshown = false;
@@ -48,9 +48,9 @@ bool makeframetexture(int32_t width, int32_t height) {
 }
 
 // The enlarged copy, or nullptr when the renderer cannot draw into a texture.
-SDL_Texture *sharpcopy(int32_t factor) {
+SDL_Texture *sharpcopy(Enlargement factor) {
     if (!SDL_RenderTargetSupported(renderer)) return nullptr;
-    int32_t w = texturewidth * factor, h = textureheight * factor;
+    int32_t w = texturewidth * factor.x, h = textureheight * factor.y;
     if (!sharptexture || w != sharpwidth || h != sharpheight) {
         if (sharptexture) SDL_DestroyTexture(sharptexture);
         sharptexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -87,30 +87,33 @@ void reportpresentfailure(const char *what) {
 
 }  // namespace
 
-FrameRect fitframe(int32_t framewidth, int32_t frameheight, int32_t outputwidth, int32_t outputheight) {
-    if (framewidth <= 0 || frameheight <= 0 || outputwidth <= 0 || outputheight <= 0) return {0, 0, 0, 0};
+FrameRect fitframe(int32_t shapewidth, int32_t shapeheight, int32_t outputwidth, int32_t outputheight) {
+    if (shapewidth <= 0 || shapeheight <= 0 || outputwidth <= 0 || outputheight <= 0) return {0, 0, 0, 0};
     // Compare the shapes by cross products, in 64 bits.
-    int64_t wide = int64_t(outputwidth) * frameheight, tall = int64_t(outputheight) * framewidth;
+    int64_t wide = int64_t(outputwidth) * shapeheight, tall = int64_t(outputheight) * shapewidth;
     int32_t w = outputwidth, h = outputheight;
-    if (wide > tall) w = int32_t(int64_t(outputheight) * framewidth / frameheight);
-    else h = int32_t(int64_t(outputwidth) * frameheight / framewidth);
+    if (wide > tall) w = int32_t(int64_t(outputheight) * shapewidth / shapeheight);
+    else h = int32_t(int64_t(outputwidth) * shapeheight / shapewidth);
     return {(outputwidth - w) / 2, (outputheight - h) / 2, w, h};
 }
 
-int32_t sharpfactor(int32_t framewidth, int32_t frameheight, const FrameRect &rect) {
-    if (framewidth <= 0 || frameheight <= 0) return 1;
-    int32_t fx = rect.width / framewidth, fy = rect.height / frameheight;
-    int32_t factor = fx < fy ? fx : fy;
-    if (factor < 1) return 1;
-    if (rect.width == factor * framewidth && rect.height == factor * frameheight) return 1;
-    return factor;
+Enlargement sharpfactor(int32_t framewidth, int32_t frameheight, const FrameRect &rect) {
+    if (framewidth <= 0 || frameheight <= 0 || rect.width <= 0 || rect.height <= 0) return {1, 1};
+    int32_t fx = int32_t((int64_t(rect.width) + framewidth - 1) / framewidth);
+    int32_t fy = int32_t((int64_t(rect.height) + frameheight - 1) / frameheight);
+    bool exact = rect.width == fx * framewidth && rect.height == fy * frameheight;
+    if (exact || (fx == 1 && fy == 1)) return {1, 1};
+    return {fx, fy};
 }
+
+int32_t windowheightfor(int32_t framewidth) { return framewidth * SCREENSHAPEHIGH / SCREENSHAPEWIDE; }
 
 int sdlopenmode(int32_t width, int32_t height, int32_t fullscreen) {
     uint32_t fullflag = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     if (!window) {
         window = SDL_CreateWindow(windowtitle[0] ? windowtitle : apptitle, SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE | fullflag);
+                                  SDL_WINDOWPOS_CENTERED, width, windowheightfor(width),
+                                  SDL_WINDOW_RESIZABLE | fullflag);
         if (!window) {
             std::fprintf(stderr, "%s: Unable to create window: %s\n", apptitle, SDL_GetError());
             return -1;
@@ -120,12 +123,12 @@ int sdlopenmode(int32_t width, int32_t height, int32_t fullscreen) {
             sdlclosewindow();
             return -1;
         }
-        SDL_SetWindowMinimumSize(window, 320, 200);
+        SDL_SetWindowMinimumSize(window, 320, 240);
     } else {
         if (SDL_SetWindowFullscreen(window, fullflag) != 0)
             std::fprintf(stderr, "Full screen cannot be %s: %s\n", fullscreen ? "entered" : "left", SDL_GetError());
         if (!fullscreen) {
-            SDL_SetWindowSize(window, width, height);
+            SDL_SetWindowSize(window, width, windowheightfor(width));
             SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
@@ -163,12 +166,12 @@ void sdlpresent(const uint8_t *frame, int32_t width, int32_t height, int32_t pit
         reportpresentfailure("The window's size is unknown");
         return;
     }
-    FrameRect r = fitframe(width, height, outw, outh);
+    FrameRect r = fitframe(SCREENSHAPEWIDE, SCREENSHAPEHIGH, outw, outh);
     SDL_Rect dest = {r.x, r.y, r.width, r.height};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    int32_t factor = sharpfactor(width, height, r);
-    SDL_Texture *source = factor > 1 ? sharpcopy(factor) : nullptr;
+    Enlargement factor = sharpfactor(width, height, r);
+    SDL_Texture *source = factor.x > 1 || factor.y > 1 ? sharpcopy(factor) : nullptr;
     if (SDL_RenderCopy(renderer, source ? source : frametexture, nullptr, &dest) != 0)
         reportpresentfailure("The frame cannot be drawn");
     SDL_RenderPresent(renderer);

@@ -129,40 +129,55 @@ TEST_F(Window, ModesComeFromTheDisplay) {
     EXPECT_EQ(lastwindowed, 1152);
 }
 
-TEST_F(Window, FrameShownThroughThePaletteWithItsShapeKept) {
+// Every frame column's middle shows its own colour, whatever the scaling.
+void expectstripes(const std::vector<uint32_t> &pixels, int w, const FrameRect &r, int row, int step) {
+    const uint32_t want[4] = {0xFF000000u, 0xFFFC0000u, 0xFF00FC00u, 0xFF0000FCu};
+    for (int column = 0; column < modewidth; column += step) {
+        int x = r.x + (2 * column + 1) * r.width / (2 * modewidth);
+        EXPECT_EQ(pixels[size_t(row * w + x)], want[column & 3]) << "frame column " << column << " at " << x;
+    }
+}
+
+TEST_F(Window, FrameShownThroughThePaletteInTheScreensShape) {
+    // A 320x200 mode opens a 320x240 window: the pixels are tall.
     showstripes();
     int w = 0, h = 0;
     std::vector<uint32_t> pixels = readwindow(&w, &h);
     ASSERT_EQ(w, 320);
-    ASSERT_EQ(h, 200);
-    const uint32_t want[4] = {0xFF000000u, 0xFFFC0000u, 0xFF00FC00u, 0xFF0000FCu};
-    for (int x = 0; x < 8; x++) EXPECT_EQ(pixels[size_t(100 * w + x)], want[x & 3]) << "column " << x;
+    ASSERT_EQ(h, 240);
+    FrameRect r = fitframe(SCREENSHAPEWIDE, SCREENSHAPEHIGH, w, h);
+    expectstripes(pixels, w, r, 0, 1);
+    expectstripes(pixels, w, r, 239, 1);
 
-    // A wider window gets bars at the sides; the frame keeps 16:10.
-    resize(640, 300);
-    showstripes();
-    pixels = readwindow(&w, &h);
-    FrameRect r = fitframe(320, 200, 640, 300);
-    EXPECT_EQ(r.width, 480);
-    EXPECT_EQ(pixels[size_t(150 * w + 10)], 0xFF000000u);           // left bar
-    EXPECT_EQ(pixels[size_t(150 * w + 630)], 0xFF000000u);          // right bar
-    // At 1.5 times, window columns 2 and 3 of the frame show its columns 1 and 2.
-    EXPECT_EQ(pixels[size_t(150 * w + r.x + 2)], want[1]);
-    EXPECT_EQ(pixels[size_t(150 * w + r.x + 3)], want[2]);
-
-    // Between whole multiples the frame is enlarged twice, then smoothed:
-    // the middle of every frame column keeps its own colour.
-    resize(700, 440);
-    showstripes();
-    pixels = readwindow(&w, &h);
-    r = fitframe(320, 200, 700, 440);
-    ASSERT_EQ(sharpfactor(320, 200, r), 2);
-    EXPECT_EQ(pixels[size_t(350)], 0xFF000000u) << "bar above";
-    for (int column = 0; column < 320; column += 37) {
-        int x = r.x + (2 * column + 1) * r.width / 640;
-        EXPECT_EQ(pixels[size_t(220 * w + x)], want[column & 3]) << "frame column " << column;
+    struct SizeCase {
+        int modew, modeh, w, h;
+        int step;
+    };
+    // Bars at the sides or above and below; exact multiples drawn by nearest
+    // neighbour; uneven sizes enlarged by whole factors, then smoothed.
+    const SizeCase sizes[] = {{320, 200, 640, 300, 64}, {320, 200, 1100, 700, 1}, {320, 200, 500, 600, 64},
+                              {640, 480, 640, 480, 1},  {640, 480, 1280, 960, 1}, {640, 480, 1000, 700, 64}};
+    for (const SizeCase &c : sizes) {
+        ASSERT_EQ(switchvideomode(c.modew, c.modeh, 0), 0);
+        resize(c.w, c.h);
+        showstripes();
+        pixels = readwindow(&w, &h);
+        r = fitframe(SCREENSHAPEWIDE, SCREENSHAPEHIGH, w, h);
+        if (r.x > 0) {
+            EXPECT_EQ(pixels[size_t(h / 2 * w + r.x / 2)], 0xFF000000u) << c.w << "x" << c.h << " left bar";
+            EXPECT_EQ(pixels[size_t(h / 2 * w + w - 1 - r.x / 2)], 0xFF000000u) << c.w << "x" << c.h << " right bar";
+        }
+        if (r.y > 0) {
+            EXPECT_EQ(pixels[size_t(r.y / 2 * w + w / 2)], 0xFF000000u) << c.w << "x" << c.h << " top bar";
+        }
+        Enlargement e = sharpfactor(c.modew, c.modeh, r);
+        // A pure middle needs at least three enlarged pixels per frame pixel.
+        if (e.x == 1 || e.x >= 3) {
+            expectstripes(pixels, w, r, r.y + r.height / 2, c.step);
+        }
     }
-    resize(320, 200);
+    ASSERT_EQ(switchvideomode(320, 200, 0), 0);
+    resize(320, 240);
 }
 
 TEST_F(Window, KeysArriveByPosition) {
