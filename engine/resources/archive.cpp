@@ -82,7 +82,8 @@ bool loaddirectory(Archive &a, int fd, int32_t count, int64_t filesize) {
         names[i][NAMESIZE] = 0;
         reader.s32(size);
         total += size;
-        if (!reader.ok() || size < 0 || HEADERSIZE + dirbytes + total > filesize) {
+        // Offsets are 32-bit: contents beyond that cannot be addressed.
+        if (!reader.ok() || size < 0 || total > INT32_MAX || HEADERSIZE + dirbytes + total > filesize) {
             std::free(names);
             std::free(offsets);
             return false;

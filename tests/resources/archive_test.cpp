@@ -86,6 +86,14 @@ protected:
             store("damaged.grp", bytes);
             damagedresults.push_back(addgroupfile("damaged.grp"));
         }
+        // Contents past 2 GiB, which 32-bit offsets cannot reach (a sparse file).
+        std::vector<uint8_t> huge = archivebytes({{"LOW.DAT", ""}, {"HIGH.DAT", ""}});
+        patch32(huge, 28, 0x7ffffff0);
+        patch32(huge, 44, 0x110);
+        store("damaged.grp", huge);
+        std::filesystem::resize_file("damaged.grp", huge.size() + 0x80000100ull);
+        damagedresults.push_back(addgroupfile("damaged.grp"));
+        std::filesystem::remove("damaged.grp");
 
         store("a.grp", archivebytes({{"TILES000.ART", "archive tiles"},
                                      {"TWELVECHARSX", "twelve"},
