@@ -11,3 +11,9 @@ int16_t firstinsector[SECTORLIMIT + 1], previnsector[SPRITELIMIT], nextinsector[
 int16_t firstinstatus[STATUSLIMIT + 1], previnstatus[SPRITELIMIT], nextinstatus[SPRITELIMIT];
 
 uint8_t seensectors[SECTORLIMIT / 8], seenwalls[WALLLIMIT / 8], seensprites[SPRITELIMIT / 8];
+
+namespace {
+// The world starts empty, with every sprite free on both free lists, so the
+// list operations are sound even before the first board is read.
+const bool spritelistsready = (resetspritelists(), true);
+}  // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
 #include <vector>
 #include "world.h"
 
@@ -116,6 +118,26 @@ TEST_F(SpriteLists, The4097thAllocationFails) {
     EXPECT_EQ(freesprite(100), 0);
     EXPECT_EQ(allocsprite(1, 1), 100);
     expectconsistent();
+}
+
+// A tool may build a world in memory and write it without reading a board
+// first, so the lists must be sound from the start of the program.
+TEST(EmptyWorld, EverySpriteIsFreeBeforeAnyBoard) {
+    // The threadsafe style runs the check in a freshly started copy of this
+    // program, before any other test has touched the lists.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::vector<int> order(SPRITELIMIT);
+            for (int i = 0; i < SPRITELIMIT; i++) order[i] = i;
+            bool ok = statuslist(STATUSLIMIT) == order && sectorlist(SECTORLIMIT) == order &&
+                      sprites[SPRITELIMIT - 1].sector == 1024 && sprites[0].status == 1024 && sectorlist(0).empty();
+            ok = ok && allocsprite(5, 0) == 0 && allocsprite(5, 0) == 1 && sectorlist(5) == (std::vector<int>{1, 0});
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
