@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "boardsource.h"
 #include "world.h"
@@ -212,6 +215,49 @@ TEST(BoardCompiler, RefusesAStartOutsideItsSector) {
         EXPECT_FALSE(compileboard("start.board", source, b, error));
         EXPECT_EQ(error.rfind("start.board:1: the start point", 0), 0u) << error;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The build's compiler on a damaged copy of the data: it names the line and
+// writes nothing, so a broken source never leaves a half-made data folder.
+TEST(BoardCompiler, CompilerRunRefusesADamagedDataFolder) {
+    char dir[] = "/tmp/contentrunXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string root = dir, src = root + "/data", out = root + "/out";
+    std::string copy = "cp -r '" + std::string(TESSEL_SOURCE_DIR) + "/data' '" + src + "'";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    // Drop the point that closes the hall's outline.
+    std::string board = src + "/nukeland.board";
+    std::ifstream in(board);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    in.close();
+    size_t hall = 0;
+    while (hall < lines.size() && lines[hall] != "sector hall") hall++;
+    ASSERT_LT(hall, lines.size());
+    size_t loopline = hall;
+    while (lines[loopline] != "  loop") loopline++;
+    size_t close = loopline + 1;
+    std::string first = lines[close].substr(0, lines[close].find("  ", 4));
+    do close++;
+    while (lines[close] != first);
+    lines.erase(lines.begin() + long(close));
+    std::ofstream(board) << [&] {
+        std::string all;
+        for (const std::string &l : lines) all += l + "\n";
+        return all;
+    }();
+    std::string run = "'" + std::string(TESSEL_BUILD_DIR) + "/tools/contentc' '" + src + "' '" + out + "' 2> '" + root + "/err.txt'";
+    EXPECT_NE(std::system(run.c_str()), 0);
+    std::ifstream err(root + "/err.txt");
+    std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(message.find("nukeland.board:" + std::to_string(loopline + 1) + ": open loop"), std::string::npos) << message;
+    EXPECT_FALSE(std::ifstream(out + "/nukeland.map").good());
+    EXPECT_FALSE(std::ifstream(out + "/palette.dat").good());
+    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 }  // namespace
