@@ -38,10 +38,15 @@ struct ScriptedWindow : ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    int run(const std::string &env, const std::string &log) {
-        std::string command = "cd '" + dir.string() + "' && env -u TESSEL_HEADLESS -u TESSEL_LOGSTDOUT " + env +
-                              " TESSEL_FASTCLOCK=1 TESSEL_SCRIPT=script.txt TESSEL_STATELOG=" + log +
-                              " timeout 120 '" TESSEL_BUILD_DIR "/quillmoor' 2>" + log + ".err";
+    // The game with the given environment; with a stop time, a termination
+    // request arrives after that many seconds.
+    int run(const std::string &env, const std::string &log, const char *stopafter = nullptr,
+            const char *script = "script.txt") {
+        std::string game = "env -u TESSEL_HEADLESS -u TESSEL_LOGSTDOUT " + env + " TESSEL_FASTCLOCK=1 TESSEL_SCRIPT=" +
+                           script + " TESSEL_STATELOG=" + log + (stopafter ? " timeout -s KILL 30" : " timeout -k 5 120") +
+                           " '" TESSEL_BUILD_DIR "/quillmoor' 2>" + log + ".err";
+        if (stopafter) game = "(" + game + " & p=$!; sleep " + stopafter + "; kill -TERM $p; wait $p)";
+        std::string command = "cd '" + dir.string() + "' && " + game;
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -65,6 +70,17 @@ TEST_F(ScriptedWindow, SameStatesAsHeadless) {
     EXPECT_EQ(window, headless);
     EXPECT_GE(std::count(headless.begin(), headless.end(), '\n'), 160);
     EXPECT_TRUE(fs::exists(dir / "capt0000.tga"));
+}
+
+// A termination request (Ctrl+C in a terminal, a session ending) reaches the
+// game as a close request, and the game shuts down as after Escape.
+TEST_F(ScriptedWindow, TerminationRequestEndsTheGameCleanly) {
+    XvfbDisplay display;
+    if (!display.start()) GTEST_SKIP() << "Xvfb is not available";
+    std::ofstream(dir / "endless.txt") << "1 down 200\n";
+    ASSERT_EQ(run("DISPLAY=" + display.name + " ASAN_OPTIONS=detect_leaks=0", "ended.log", "2", "endless.txt"), 0)
+        << readfile(dir / "ended.log.err");
+    EXPECT_FALSE(readfile(dir / "ended.log").empty());
 }
 
 }  // namespace
