@@ -63,6 +63,15 @@ int64_t windowcost(int z, int32_t newbytes, int64_t best) {
 
 uintptr_t address(const void *p) { return reinterpret_cast<uintptr_t>(p); }
 
+// Owners hand in pointer variables of their own types (uint8_t *, ...) as
+// void **; going through their bytes keeps the reads and writes well defined.
+void *ownervalue(void **owner) {
+    void *value;
+    std::memcpy(&value, owner, sizeof value);
+    return value;
+}
+void setowner(void **owner, void *value) { std::memcpy(owner, &value, sizeof value); }
+
 }  // namespace
 
 void initcache(void *base, int32_t size) {
@@ -108,13 +117,13 @@ void allocache(void **newhandle, int32_t newbytes, uint8_t *newlock) {
     int32_t sum = 0;
     while (sum < bytes) {
         Entry &victim = entries[bestz + consumed];
-        if (*victim.lock != 0) *victim.owner = nullptr;
+        if (*victim.lock != 0) setowner(victim.owner, nullptr);
         sum += victim.leng;
         consumed++;
     }
     for (int k = 1; k < consumed; k++) removeentry(bestz + 1);
     entries[bestz] = Entry{newhandle, bytes, newlock};
-    *newhandle = cachebase + besto;
+    setowner(newhandle, cachebase + besto);
     cacheloads++;
 
     int32_t leftover = sum - bytes;
@@ -131,8 +140,8 @@ void uncache(void *address) {
     if (!address) return;  // no block lives at 0; an evicted owner's pointer reads 0
     for (int i = 0; i < cacnum; i++) {
         Entry &e = entries[i];
-        if (!e.owner || *e.owner != address) continue;
-        if (*e.lock != 0) *e.owner = nullptr;
+        if (!e.owner || ownervalue(e.owner) != address) continue;
+        if (*e.lock != 0) setowner(e.owner, nullptr);
         e = freeentry(e.leng);
         if (i > 0 && isfree(entries[i - 1])) {
             entries[i - 1].leng += e.leng;
@@ -161,7 +170,7 @@ void cachepanic(const char *message) {
     for (int i = 0; i < cacnum; i++) {
         const Entry &e = entries[i];
         std::printf("%d- ", i);
-        std::printf("ptr: 0x%" PRIxPTR ", ", e.owner ? address(*e.owner) : uintptr_t(0));
+        std::printf("ptr: 0x%" PRIxPTR ", ", e.owner ? address(ownervalue(e.owner)) : uintptr_t(0));
         std::printf("leng: %d, ", e.leng);
         std::printf("lock: %d\n", *e.lock);
         sum += e.leng;
