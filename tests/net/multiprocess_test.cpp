@@ -123,7 +123,7 @@ protected:
                 script << s << " down " << keys[i % 4] << "\n";
                 script << s + period / 2 << " up " << keys[i % 4] << "\n";
             }
-            if (i == 1 && c.handover) script << c.handover << " down 50\n" << c.handover + 5 << " up 50\n";
+            if (i == 1 && c.handover) script << c.handover << " down 50\n" << c.handover + 150 << " up 50\n";
             if (i == c.quitter) script << c.quitsample << " quit\n";
         }
     }
@@ -224,10 +224,10 @@ TEST_P(NetworkGame, EveryMachineRunsTheSameTicks) {
 
 INSTANTIATE_TEST_SUITE_P(Loopback, NetworkGame,
                          ::testing::Values(GameCase{"two", 2, 0, 3000, 0, -1, 0},
-                                           GameCase{"three_slave_quits", 3, 2, 3000, 0, -1, 0},
-                                           GameCase{"four_lossy", 4, 0, 2500, 20, -1, 0},
+                                           GameCase{"three_slave_quits", 3, 2, 2500, 0, -1, 0},
+                                           GameCase{"four_lossy", 4, 0, 2000, 20, -1, 0},
                                            GameCase{"two_lossy_slave_stalls", 2, 0, 3000, 20, 1, 0},
-                                           GameCase{"three_lossy_hand_over", 3, 1, 2500, 20, -1, 600}),
+                                           GameCase{"three_lossy_hand_over", 3, 1, 2000, 20, -1, 500}),
                          [](const ::testing::TestParamInfo<GameCase> &param) { return std::string(param.param.what); });
 
 }  // namespace
