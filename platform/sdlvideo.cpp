@@ -51,15 +51,15 @@ bool makeframetexture(int32_t width, int32_t height) {
 SDL_Texture *sharpcopy(Enlargement factor) {
     if (!SDL_RenderTargetSupported(renderer)) return nullptr;
     int32_t w = texturewidth * factor.x, h = textureheight * factor.y;
-    if (!sharptexture || w != sharpwidth || h != sharpheight) {
+    if (w != sharpwidth || h != sharpheight) {
         if (sharptexture) SDL_DestroyTexture(sharptexture);
         sharptexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        sharpwidth = sharpheight = 0;
-        if (!sharptexture) return nullptr;
-        SDL_SetTextureScaleMode(sharptexture, SDL_ScaleModeLinear);
+        if (sharptexture) SDL_SetTextureScaleMode(sharptexture, SDL_ScaleModeLinear);
+        // A size the renderer refused is not asked for again every frame.
         sharpwidth = w;
         sharpheight = h;
     }
+    if (!sharptexture) return nullptr;
     if (SDL_SetRenderTarget(renderer, sharptexture) != 0) return nullptr;
     SDL_RenderCopy(renderer, frametexture, nullptr, nullptr);
     SDL_SetRenderTarget(renderer, nullptr);
