@@ -80,10 +80,8 @@ void viewandweaponkeys() {
 
 void rollkeys() {
     int32_t step = 12 << (shiftdown() ? 1 : 0);
-    // Not wrapped here: the return steps below wrap, and a roll pushed past 0
-    // takes its first step from the unwrapped value.
-    if (down(KEYROLLLEFT)) tiltangle = (tiltangle & 2047) + step;
-    if (down(KEYROLLRIGHT)) tiltangle = (tiltangle & 2047) - step;
+    if (down(KEYROLLLEFT)) tiltangle = (tiltangle + step) & 2047;
+    if (down(KEYROLLRIGHT)) tiltangle = (tiltangle - step) & 2047;
     for (int i = 0; i < 6 && tiltangle != 0; i++) tiltangle = (tiltangle + signof(tiltangle - 1024)) & 2047;
     if (down(KEYAPOSTROPHE)) tiltangle = 1536;
 }

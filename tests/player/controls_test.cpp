@@ -91,9 +91,9 @@ TEST_F(Controls, ViewRollReturnsTowardsUprightBySixASample) {
         {1024, {}, 1024},  // upside down stays
         {0, {ROLLLEFT}, 6},
         {0, {ROLLLEFT, RUN}, 18},  // Shift doubles the step
-        {0, {ROLLRIGHT}, 2040},    // the first step is taken from -12, away from upright
-        {5, {ROLLRIGHT}, 2045},
-        {2045, {ROLLLEFT}, 5},     // the same past 2047
+        {0, {ROLLRIGHT}, 2042},    // the roll wraps before it returns
+        {5, {ROLLRIGHT}, 2047},
+        {2045, {ROLLLEFT}, 3},
         {2040, {ROLLLEFT}, 0},
         {300, {APOSTROPHE}, 1536},
     };
