@@ -90,7 +90,8 @@ int segmentscross(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, in
 
 void rotateabout(int32_t px, int32_t py, int32_t x, int32_t y, int32_t angle, int32_t *ox, int32_t *oy)
 {
-    int32_t co = sinetable[(angle + 512) & 2047], si = sinetable[angle & 2047];
+    // Any angle is a whole number of turns plus a part: the sum may wrap.
+    int32_t co = sinetable[add(angle, 512) & 2047], si = sinetable[angle & 2047];
     *ox = add(px, fixmuladd14(sub(x, px), co, sub(py, y), si));
     *oy = add(py, fixmuladd14(sub(y, py), co, sub(x, px), si));
 }

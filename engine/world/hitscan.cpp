@@ -161,6 +161,9 @@ int traceray(int32_t x, int32_t y, int32_t z, int sector, int32_t vx, int32_t vy
              int32_t *hitz, uint32_t mask)
 {
     *hitsector = *hitwall = *hitsprite = -1;
+    // A caller that does not check for -1 still reads a defined miss.
+    *hitx = *hity = FARAWAY;
+    *hitz = z;
     if (!validsector(sector)) return -1;
     Ray r{x, y, z, vx, vy, vz};
     Hit hit{FARAWAY, FARAWAY, z, -1, -1, -1};

@@ -23,7 +23,8 @@ int findnearesttagged(int32_t x, int32_t y, int32_t z, int sector, int32_t angle
     *distance = 0;
     if (!validsector(sector) || selector < 1 || selector > 3) return 0;
 
-    int32_t co = sinetable[(angle + 512) & 2047], si = sinetable[angle & 2047];
+    // Any angle is a whole number of turns plus a part: the sum may wrap.
+    int32_t co = sinetable[add(angle, 512) & 2047], si = sinetable[angle & 2047];
     int32_t vx = fixmul14(co, range), vy = fixmul14(si, range);
     // The search segment ends at (ex, ey); every find pulls the end in.
     int32_t ex = add(x, vx), ey = add(y, vy);

@@ -68,9 +68,17 @@ TEST_F(Hits, RaysStrikeEachSurfaceKind)
 
 TEST_F(Hits, MissesAndBadSectors)
 {
-    Shot s{};
-    EXPECT_EQ(traceray(512, 512, 0, -1, 1, 0, 0, &s.sector, &s.wall, &s.sprite, &s.x, &s.y, &s.z, RAYMASK), -1);
-    EXPECT_EQ(s.sector, -1);
+    // A refused start still leaves every output defined: a miss far away.
+    for (int bad : {-1, 2, 5000}) {
+        Shot s{7, 7, 7, 7, 7, 7};
+        EXPECT_EQ(traceray(512, 512, 77, bad, 1, 0, 0, &s.sector, &s.wall, &s.sprite, &s.x, &s.y, &s.z, RAYMASK), -1);
+        EXPECT_EQ(s.sector, -1);
+        EXPECT_EQ(s.wall, -1);
+        EXPECT_EQ(s.sprite, -1);
+        EXPECT_EQ(s.x, FARAWAY);
+        EXPECT_EQ(s.y, FARAWAY);
+        EXPECT_EQ(s.z, 77);
+    }
     // A start outside every wall's front sees nothing: the point stays far away.
     Shot miss = fire(16384, 0, 0, 5000, 512, 0, 0);
     EXPECT_EQ(miss.sector, -1);
@@ -180,6 +188,7 @@ TEST_F(Hits, NearestTagged)
         {"selector 0", 0, 1024, 0, -1, -1, 0},
         {"selector 4", 0, 1024, 4, -1, -1, 0},
         {"angle outside a turn", 2048, 1024, 1, 1, -1, 512},
+        {"angle at the top of the range", INT32_MAX, 1024, 1, 1, -1, 512},
     };
     for (const Case &c : cases) {
         int16_t ts, tw, tsp;

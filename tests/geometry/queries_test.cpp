@@ -223,7 +223,7 @@ TEST_F(Queries, RotateAboutAnyAngle)
 {
     struct Case { int32_t angle, x, y; };
     const Case cases[] = {{0, 110, 20}, {512, 10, 120}, {1024, -90, 20}, {1536, 10, -80},
-                          {512 + 2048, 10, 120}, {-1536, 10, 120}};
+                          {512 + 2048, 10, 120}, {-1536, 10, 120}, {INT32_MAX - 511, 10, -80}};
     for (const Case &c : cases) {
         int32_t x, y;
         rotateabout(10, 20, 110, 20, c.angle, &x, &y);
