@@ -5,13 +5,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include "console.h"
 
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         OSD_Reset();
-        logpath = ::testing::TempDir() + "console_test_log.txt";
+        // One log per process: CTest runs the cases of this program side by side.
+        logpath = ::testing::TempDir() + "console_test_log." + std::to_string(getpid()) + ".txt";
     }
     void TearDown() override { OSD_OpenLog(nullptr); }
 
