@@ -256,3 +256,29 @@ TEST_F(Movement, StepHeightsAreMeasuredWhereTheMoveCrosses)
     EXPECT_EQ(low.move(1024, 0), 0);
     EXPECT_EQ(low.sector, 1);
 }
+
+TEST_F(Movement, AStaleSectorSettlesWhereTheHeightsHoldZ)
+{
+    // The mover's sector is far away, so the end point lies in none of the
+    // sectors scanned: the choice falls to the stacked rooms holding it.
+    addsector(square(0, 0, 1024, 1024));
+    int lower = addsector(square(4096, 0, 5120, 1024), -2048, 4096);
+    int upper = addsector(square(4096, 0, 5120, 1024), -8192, -4096);
+    struct Case { int32_t z; int expected; };
+    const Case cases[] = {
+        {0, lower}, {-6000, upper},
+        {-3000, lower},  // in the gap: 952 under the lower ceiling, 1096 over the upper floor
+        {-3500, upper},  // 1452 against 596
+        {-2048, lower},  // touching a ceiling counts as no distance
+        {-4096, upper},  // standing on a floor is inside
+    };
+    for (const Case &c : cases) {
+        Mover m{4500, 500, c.z, 0};
+        EXPECT_EQ(m.move(10, 0), 0) << c.z;
+        EXPECT_EQ(m.x, 4510) << c.z;
+        EXPECT_EQ(m.sector, c.expected) << c.z;
+    }
+    Mover lost{9000, 500, 0, 0};
+    lost.move(10, 0);
+    EXPECT_EQ(lost.sector, -1);
+}
