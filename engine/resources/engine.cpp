@@ -13,7 +13,6 @@
 #include "tiles.h"
 #include "world.h"
 
-
 void enginestartup() {
     if (startplatform() < 0) {
         std::printf("enginestartup(): the system interface could not be started\n");
@@ -30,7 +29,10 @@ void enginestartup() {
     loadenginetables();
 
     resetviewstate();
-    for (auto &table : remaptables) table = nullptr;
+    // A loaded palette owns these (its once-flag keeps it from reloading):
+    // clearing them on a second start-up would lose table 0 for good.
+    if (!basepaletteloaded())
+        for (auto &table : remaptables) table = nullptr;
     resettiles();
     std::memset(seensectors, 0, sizeof seensectors);
     std::memset(seenwalls, 0, sizeof seenwalls);

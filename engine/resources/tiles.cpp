@@ -24,9 +24,10 @@ uint8_t drawntiles[TILELIMIT / 8];
 int32_t tilefilecount;
 int32_t frameclock;
 
-// The game keeps its timing and traffic going during long loads. Weak so
-// that programs without the game (tools, tests) link.
-void gametimerhook() __attribute__((weak));
+// The game keeps its timing and traffic going during long loads. Every
+// program links the game's library, so the reference always resolves; a
+// weak one would quietly stay null unless something else pulled the hook in.
+void gametimerhook();
 
 namespace {
 
@@ -44,9 +45,7 @@ int32_t readposition = 0;  // -1: unknown after a short read
 void *cacheblock = nullptr;
 int32_t cachebytes = 0;
 
-void timerhook() {
-    if (gametimerhook) gametimerhook();
-}
+void timerhook() { gametimerhook(); }
 
 std::string tilefilename(int32_t k) {
     std::string name = nametemplate;

@@ -54,7 +54,9 @@ const char *levelfault(const uint8_t *data, int64_t n) {
     int64_t sizex = readint(data, 0), sizey = readint(data, 4);
     if (sizex < 1 || sizey < 1) return "has no voxel columns";
     int64_t columntables = 28 + 4 * sizex;
-    if (columntables + 2 * (sizey + 1) * sizex > n) return "is too short for its column tables";
+    // The slice table first: once it fits, sizex is small enough that the
+    // size of the column tables cannot overflow.
+    if (columntables > n || columntables + 2 * (sizey + 1) * sizex > n) return "is too short for its column tables";
     for (int64_t x = 0; x < sizex; x++) {
         int64_t slicestart = readint(data, LEVELHEADERBYTES + 4 * x);
         if (slicestart < 0 || LEVELHEADERBYTES + slicestart > n) return "has a slice outside its data";

@@ -120,6 +120,25 @@ TEST_F(Tables, StartupOrderWithP6Disabled) {
     p6enabled = 1;
 }
 
+TEST_F(Tables, SecondStartupKeepsThePalettesTables) {
+    Bytes palette;
+    palette.fill(768, 0).s16(1);
+    for (int c = 0; c < 256; c++) palette.u8(255 - c);
+    writefile("palette.dat", palette.fill(65536, 0).b);
+    testing::internal::CaptureStdout();
+    enginestartup();
+    enginestartup();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(basepaletteloaded());
+    ASSERT_NE(remaptables[0], nullptr);
+    uint8_t identity[256];
+    for (int c = 0; c < 256; c++) identity[c] = uint8_t(c);
+    makeremap(16, identity, 0, 0, 0, 1);
+    ASSERT_NE(remaptables[16], nullptr);
+    EXPECT_EQ(remaptables[16][7], 248);
+    engineshutdown();
+}
+
 #if defined(__x86_64__)
 TEST_F(Tables, StartupPicksTheSecondVariantsOnThisProcessor) {
     // Every 64-bit x86 reports family 6 or later.

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "cache.h"
+#include "game.h"
+#include "platform.h"
 #include "scratchfiles.h"
 #include "tiles.h"
 
@@ -100,6 +102,19 @@ TEST_F(Tiles, FetchAcrossFilesAndAfterEviction) {
     EXPECT_TRUE(holds(40));
     EXPECT_TRUE(holds(12));
     EXPECT_TRUE(holds(10));
+}
+
+TEST_F(Tiles, FetchingKeepsTheGameClockSampled) {
+    writetwofiles();
+    ASSERT_EQ(loadpics("tiles000.art", 65536), 0);
+    // The game's hook samples one tick's controls per 3 clock units due.
+    resetgamestate();
+    readytosend = 1;
+    engineclock = 300;
+    fetchtile(40);
+    EXPECT_GT(sendclock, 0);
+    resetgamestate();
+    engineclock = 0;
 }
 
 TEST_F(Tiles, VanishedFileGivesBlankPixels) {

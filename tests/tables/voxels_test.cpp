@@ -68,6 +68,8 @@ TEST_F(Voxels, DamagedModelsAreRefusedWhole) {
     std::vector<uint8_t> cut(whole.begin(), whole.begin() + 30);
     Bytes toolong;
     toolong.s32(1000).append(level()).fill(768, 0);
+    Bytes huge;  // column counts whose table sizes overflow 64 bits when multiplied
+    huge.s32(0x7fffffff).s32(0x7fffffff).fill(16, 0);
     Bytes negative;
     negative.s32(-4).append(level()).fill(768, 0);
     const Damage cases[] = {
@@ -75,6 +77,7 @@ TEST_F(Voxels, DamagedModelsAreRefusedWhole) {
         {"negative count", negative.b, "more than the file holds"},
         {"no palette room", std::vector<uint8_t>(700, 0), "too short"},
         {"no columns", model({level({.sizex = 0})}), "no voxel columns"},
+        {"column counts beyond any file", model({huge.b}), "too short for its column tables"},
         {"tables past the data", model({cut}),
          "too short for its column tables"},
         {"slice outside", model({level({.slice0 = 4000})}), "slice outside"},
