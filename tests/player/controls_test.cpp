@@ -83,6 +83,30 @@ TEST_F(Controls, ButtonsCopyTheirKeys) {
     EXPECT_EQ(inputweapon(localinput), 2);
 }
 
+TEST_F(Controls, MouseTurnsWalksAndFiresOnPresses) {
+    // Buttons per sample: 1 left, 2 right, 4 middle.
+    const struct { int32_t weapon; std::vector<uint16_t> mouse; std::vector<uint16_t> bits; } cases[] = {
+        {1, {1, 1, 0, 1}, {BUTTONFIRE, 0, 0, BUTTONFIRE}},                         // a press each time
+        {0, {1, 1, 1, 0}, {BUTTONFIRE, BUTTONFIRE, BUTTONFIRE, 0}},                // held: weapon 0 keeps firing
+        {1, {2, 6, 4, 0, 4}, {BUTTONUSE, BUTTONUSE, 0, 0, BUTTONUSE}},             // right or middle newly down
+    };
+    for (const auto &c : cases) {
+        resetcontrols();
+        weaponsel = c.weapon;
+        for (size_t i = 0; i < c.mouse.size(); i++) {
+            mousebuttons = c.mouse[i];
+            readcontrols();
+            EXPECT_EQ(localinput.buttons & (BUTTONFIRE | BUTTONUSE), c.bits[i]) << c.weapon << " sample " << i;
+        }
+    }
+    mousebuttons = 0;
+    resetcontrols();
+    mousedx = 20, mousedy = -3;  // the speed record is clamped to a byte
+    readcontrols();
+    EXPECT_EQ(localinput.turn, 127);
+    EXPECT_EQ(localinput.forward, 24);
+}
+
 TEST_F(Controls, ViewRollReturnsTowardsUprightBySixASample) {
     constexpr int ROLLLEFT = 26, ROLLRIGHT = 27, APOSTROPHE = 40;
     const struct { int32_t from; std::vector<int> keys; int32_t after; } cases[] = {
