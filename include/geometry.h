@@ -76,8 +76,8 @@ void floorceilingrange(int32_t x, int32_t y, int32_t z, int sector, int32_t *cei
                        int32_t *floor, int32_t *floorhit, int32_t walldist, uint32_t mask);
 
 // The first ceiling, floor, wall or sprite struck by the ray. 0, or -1 for
-// a sector out of range. Numbers are -1 when not applicable; with nothing
-// struck the point stays at (536870911, 536870911).
+// a sector out of range (which strikes nothing). Numbers are -1 when not
+// applicable; with nothing struck the point is (536870911, 536870911, z).
 int traceray(int32_t x, int32_t y, int32_t z, int sector, int32_t vx, int32_t vy, int32_t vz,
              int16_t *hitsector, int16_t *hitwall, int16_t *hitsprite, int32_t *hitx, int32_t *hity,
              int32_t *hitz, uint32_t mask);
