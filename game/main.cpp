@@ -31,11 +31,16 @@ void loadpictures() {
     loadpics("tiles000.art", TILECACHEBYTES);
     loadvoxelmodel(0, "voxel000.qvx");
     loadvoxelmodel(1, "voxel001.qvx");
-    if (!makepermanenttile(SLIMETILE, 128, 128)) {
+    // A permanent tile's block holds whatever the cache held before: start
+    // both pictures from a defined state, transparent where nothing is copied.
+    uint8_t *slime = makepermanenttile(SLIMETILE, 128, 128);
+    if (!slime) {
         fatalmessage("Not enough memory for slime!\n");
         std::exit(0);
     }
-    if (makepermanenttile(COMPOSITETILE, 64, 64)) {
+    std::memset(slime, 255, 128 * 128);
+    if (uint8_t *composite = makepermanenttile(COMPOSITETILE, 64, 64)) {
+        std::memset(composite, 255, 64 * 64);
         blittile(48, 0, 0, 64, 64, COMPOSITETILE, 0, 0);
         blittile(105, 0, 0, 64, 64, COMPOSITETILE, 0, 0);
     }
