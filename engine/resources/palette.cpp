@@ -138,6 +138,9 @@ void releaseenginetables() {
     }
     if (blendtable) giveblock(blendtable, blendfromheap);
     blendfromheap = false;
+    // The inner loops keep their own copies of these addresses.
+    spanshadetable(nullptr);
+    setblendtable(nullptr);
     paletteloaded = false;
     releasecomputedtables();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "inner.h"
 #include "scratchfiles.h"
 #include "tables.h"
 
@@ -69,6 +70,16 @@ TEST_F(Palette, LoadsPaletteShadesAndBlendTable) {
     EXPECT_EQ(remaptables[0][5 * 256 + 7], 12);
     ASSERT_NE(blendtable, nullptr);
     EXPECT_EQ(blendtable[0x1234], 0x12 ^ 0x34);
+}
+
+TEST_F(Palette, ReleasedTablesLeaveTheInnerLoops) {
+    load(palettefile(pal, SHADES));
+    ASSERT_EQ(currentspanshadetable(), remaptables[0]);
+    ASSERT_EQ(blendpixel(0x12, 0x34), 0x12 ^ 0x34);
+    releaseenginetables();
+    // The drawing routines fall back to plain copies instead of reading freed tables.
+    EXPECT_EQ(currentspanshadetable(), nullptr);
+    EXPECT_EQ(blendpixel(0x12, 0x34), 0x12);
 }
 
 TEST_F(Palette, NearestColourMatchesBruteForce) {
