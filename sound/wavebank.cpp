@@ -26,7 +26,9 @@ bool parsewavebank(const uint8_t *bytes, size_t size, WaveBank &bank, const char
         in.s32(looplength);
         if (!in.s32(reserved)) { *reason = "wave table cut short"; return false; }
         if (length < 0) { *reason = "negative sample length"; return false; }
-        if (loopstart < 0 || looplength < 0 || (looplength > 0 && int64_t(loopstart) + looplength > length)) {
+        // A wave that does not loop never uses its loop start, so whatever
+        // stands there cannot refuse the bank.
+        if (looplength < 0 || (looplength > 0 && (loopstart < 0 || int64_t(loopstart) + looplength > length))) {
             *reason = "loop points past the sample data";
             return false;
         }

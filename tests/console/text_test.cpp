@@ -79,6 +79,18 @@ TEST_F(TextTest, TextOffTheFrameAndHighCodesStayInBounds) {
         for (int32_t x = 320; x < PITCH; x++) ASSERT_EQ(at(x, y), 7) << x << "," << y;
 }
 
+TEST_F(TextTest, PositionsAtTheEndsOfTheIntRangeClip) {
+    // Under the undefined-behaviour sanitizer an overflowing pen fails here.
+    printscreentext(INT32_MAX - 3, 0, 31, 0, "AAAA", FONTBIG);
+    printscreentext(INT32_MIN, 0, 31, 0, "AAAA", FONTSMALL);
+    printscreentext(0, INT32_MAX - 3, 31, 0, "A", FONTBIG);
+    for (int32_t y = 0; y < 200; y++)
+        for (int32_t x = 0; x < PITCH; x++) ASSERT_EQ(at(x, y), 7) << x << "," << y;
+    // A small glyph whose pen stands just past the edge still shows its first column.
+    printscreentext(320, 50, 31, 0, "A", FONTSMALL);
+    EXPECT_EQ(at(319, 50), 31);
+}
+
 }  // namespace
 
 namespace {

@@ -25,6 +25,20 @@ TEST(WaveBankLayout, AGoodBankGivesNamesLengthsLoopsAndData) {
     EXPECT_EQ(bank.samples[1].data[0], 60);
 }
 
+TEST(WaveBankLayout, AOneShotWaveIgnoresItsLoopStart) {
+    // Wave 0 plays once; its loop start sits at offset 28.
+    for (uint32_t loopstart : {uint32_t(-1), 5000u, 0x80000000u}) {
+        std::vector<uint8_t> bytes = bankbytes(twowaves());
+        for (int i = 0; i < 4; i++) bytes[28 + size_t(i)] = uint8_t(loopstart >> 8 * i);
+        WaveBank bank;
+        const char *reason = nullptr;
+        ASSERT_TRUE(parsewavebank(bytes.data(), bytes.size(), bank, &reason)) << loopstart << ": " << reason;
+        EXPECT_EQ(bank.count, 2);
+        EXPECT_EQ(bank.samples[0].looplength, 0);
+        EXPECT_EQ(bank.samples[0].loopstart, 0);
+    }
+}
+
 struct DamageCase {
     const char *what;
     std::vector<uint8_t> bytes;
