@@ -63,12 +63,18 @@ void drawsky(int32_t x1, int32_t x2, int sector, int which, int run) {
     int32_t k = (tilesizelog[tile] >> 4) & 15;
     if (th > 0 && (int64_t(1) << k) != th) k++;
     wallshift = int16_t(32 - k);
-    wallvorigin = int32_t((uint32_t((th >> 1) + skyyoffset) << (wallshift & 31)) + (uint32_t(surfpany) << 24));
+    // The offset is a saved setting: its sum wraps rather than overflows.
+    wallvorigin = int32_t(((uint32_t(th >> 1) + uint32_t(skyyoffset)) << (wallshift & 31)) + (uint32_t(surfpany) << 24));
     wallvscale = shiftby(8, wallshift - 19);
     const int32_t widthlog = tilesizelog[tile] & 15;
     // More texture columns per turn than angle units: the columns spread out
-    // instead of the shift count going negative.
+    // instead of the shift count going negative. skytilebits comes from saved
+    // games: a count past the word's width leaves texture column 0.
     const int32_t sh = 11 - widthlog - skytilebits;
+    auto skycol = [sh](int32_t angle) -> int32_t {
+        if (sh >= 0) return sh < 32 ? angle >> sh : 0;
+        return sh > -32 ? int32_t(uint32_t(angle) << -sh) : 0;
+    };
     const int32_t spreadfactor = fixmul16(viewwidthrecip, viewspread);
     const int32_t depthfactor = fixmul16(rowscalerecip, viewspread);
 
@@ -91,7 +97,7 @@ void drawsky(int32_t x1, int32_t x2, int sector, int which, int run) {
         for (int32_t x = v.leftcol; x <= v.rightcol; x++) {
             const int32_t angle = skymode ? (columnangle[x] + eyeangle) & 2047
                                           : (fixmul23(x - viewhalfwidth, spreadfactor) + eyeangle) & 2047;
-            skycolumn[x] = sh >= 0 ? angle >> sh : angle << -sh;
+            skycolumn[x] = skycol(angle);
             skydepth[x] = skymode == 2 ? fixmul14(sinetable[(columnangle[x] + 512) & 2047], depthfactor) : depthfactor;
         }
     }

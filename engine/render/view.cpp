@@ -14,10 +14,6 @@
 #include "tables.h"
 #include "tiles.h"
 
-// Absent until the game's network module is linked in; tools and tests run
-// without it.
-void gametimerhook() __attribute__((weak));
-
 int32_t screenwidth, screenheight, screenstate;
 int32_t framecount;
 uint8_t framepresented;
@@ -92,9 +88,10 @@ void sizescreen(int32_t width, int32_t height, int32_t pitch) {
 
 } // namespace
 
-void rendertimerhook() {
-    if (gametimerhook) gametimerhook();
-}
+// Every program links the game, so the hook is a plain call: a weak
+// reference would quietly drop the hook from a program that pulled in
+// nothing else of the game's network module.
+void rendertimerhook() { gametimerhook(); }
 
 void beginframe() {
     if (lockdepth++ > 0) {
@@ -297,7 +294,9 @@ void presentframe() {
         if (takecapturerequest()) capturescreen("captxxxx.tga", 0);
     }
     rendertimerhook();
-    if (engineclock - lastcacheage >= 8 || engineclock < lastcacheage) {
+    // At 64 bits: the distance between two clock values far apart (a clock
+    // that wrapped) does not overflow.
+    if (int64_t(engineclock) - lastcacheage >= 8 || engineclock < lastcacheage) {
         lastcacheage = engineclock;
         decaycache();
     }

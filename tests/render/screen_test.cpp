@@ -57,4 +57,19 @@ TEST(Screen, ModeDrawPresentAndCaptureThroughThePlatform) {
     setrendertarget(nullptr, 0, 0, 0);
 }
 
+// Presenting counts frames and ages the cache whatever the clock reads,
+// also across a clock that wrapped, with or without a mode.
+TEST(Screen, PresentingFollowsAnyClock) {
+    setrendertarget(nullptr, 0, 0, 0);
+    const int32_t kept = engineclock;
+    const int32_t before = framecount;
+    for (int32_t clock : {INT32_MIN + 5, INT32_MAX, INT32_MIN, 0, 8}) {
+        engineclock = clock;
+        presentframe();
+        EXPECT_EQ(framepresented, 1);
+    }
+    EXPECT_EQ(framecount, before + 5);
+    engineclock = kept;
+}
+
 } // namespace

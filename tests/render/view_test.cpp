@@ -147,6 +147,25 @@ TEST(View, SkyTilesShareTheTurn) {
     }
 }
 
+// Sky settings come back from saved games: any values draw a defined sky
+// inside the window.
+TEST(View, SkySettingsOfAnyValueStayDefined) {
+    const struct { int16_t bits; int32_t yoffset; } cases[] = {
+        {32767, 0}, {-32768, 0}, {40, 0}, {-40, 0}, {0, INT32_MAX}, {0, INT32_MIN},
+    };
+    for (const auto &c : cases) {
+        reset();
+        addsector(square(-1024, -1024, 1024, 1024));
+        sectors[0].ceilflags = 1;
+        sectors[0].ceiltile = SKYATILE;
+        skytilebits = c.bits;
+        skyyoffset = c.yoffset;
+        Frame f(320, 200, 320);
+        drawview(0, 0, 0, 300, 100, 0);
+        EXPECT_EQ(f.at(160, 2), 50) << c.bits << " " << c.yoffset;
+    }
+}
+
 TEST(View, WindowAndAspectOfAFullScreen) {
     reset();
     Frame f(320, 200, 320);
