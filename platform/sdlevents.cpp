@@ -137,18 +137,20 @@ void sdlpoll() {
         case SDL_KEYUP:
             if (!scripted) keyboardevent(e.key);
             break;
+        // A released mouse gives the game nothing: the pointer crossing or
+        // clicking the window while another one has the focus is not play.
         case SDL_MOUSEMOTION:
-            if (scripted) break;
+            if (scripted || !acquired) break;
             motionx = clampmotion(motionx + e.motion.xrel);
             motiony = clampmotion(motiony + e.motion.yrel);
             moved = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (!scripted) buttonevent(e.button);
+            if (!scripted && acquired) buttonevent(e.button);
             break;
         case SDL_MOUSEWHEEL:
-            if (!scripted) mousewheelevent(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+            if (!scripted && acquired) mousewheelevent(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
             break;
         default: break;
         }

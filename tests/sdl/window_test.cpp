@@ -316,6 +316,43 @@ TEST_F(Window, ButtonsAndWheel) {
     EXPECT_EQ(mousebuttons, 48);
 }
 
+// The pointer moving over or clicking the window of a game without the
+// focus turns and fires nothing; with the focus back the mouse is the game's.
+TEST_F(Window, MouseIgnoredWithoutTheFocus) {
+    const uint32_t id = SDL_GetWindowID(sdlwindow());
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = id;
+    motion.motion.xrel = 7;
+    motion.motion.yrel = 4;
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = id;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = id;
+    wheel.wheel.y = 1;
+    const struct {
+        SDL_WindowEventID focus;
+        int32_t dx, dy, buttons;
+    } cases[] = {{SDL_WINDOWEVENT_FOCUS_LOST, 0, 0, 0}, {SDL_WINDOWEVENT_FOCUS_GAINED, 7, 4, 1 | 32}};
+    for (const auto &c : cases) {
+        windowevent(c.focus);
+        push(motion);
+        push(press);
+        push(wheel);
+        pumpsystemevents();
+        int32_t dx = -1, dy = -1, buttons = -1;
+        takemousemotion(&dx, &dy);
+        takemousebuttons(&buttons);
+        EXPECT_EQ(dx, c.dx) << "focus event " << int(c.focus);
+        EXPECT_EQ(dy, c.dy) << "focus event " << int(c.focus);
+        EXPECT_EQ(buttons, c.buttons) << "focus event " << int(c.focus);
+    }
+}
+
 TEST_F(Window, FocusAndCloseRequests) {
     key(SDL_SCANCODE_UP, true);
     pumpsystemevents();
