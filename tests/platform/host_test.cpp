@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "platform.h"
@@ -39,6 +46,38 @@ TEST(CommandLineWords, SplitAndCapped) {
     EXPECT_EQ(split({"q", std::string(20, 'a') + " " + std::string(50, 'b') + "  x"}).size(), 4u);
 }
 
+// Traces reach "stdout.txt" as they are written, so a process that dies
+// without flushing still leaves them; without the variable nothing is written.
+TEST(StandardOutput, LoggedUnbufferedOnlyWhenAsked) {
+    namespace fs = std::filesystem;
+    const struct { const char *value; bool logged; } cases[] = {
+        {"TRUE", true}, {"true", true}, {"yes", false}, {nullptr, false}};
+    for (const auto &c : cases) {
+        fs::path dir = fs::temp_directory_path() / ("tessel_stdout_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        std::fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(2);
+            if (c.value) setenv("TESSEL_LOGSTDOUT", c.value, 1);
+            else unsetenv("TESSEL_LOGSTDOUT");
+            setupstandardoutput();
+            std::printf("sendpacket(): a trace\n");
+            _exit(0);  // no flush: what is not written at once is lost
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::ifstream in(dir / "stdout.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(fs::exists(dir / "stdout.txt"), c.logged) << (c.value ? c.value : "unset");
+        EXPECT_EQ(text.str(), c.logged ? "sendpacket(): a trace\n" : "") << (c.value ? c.value : "unset");
+        fs::remove_all(dir);
+    }
+}
+
 struct VideoTest : ::testing::Test {
     void SetUp() override { startplatform(); }
 };
@@ -50,6 +89,7 @@ TEST_F(VideoTest, FitMode) {
         {5000, 5000, 0, 1600, 1200, 0},
         {640, 480, 1, 640, 480, 0},
         {100, 100, 1, 320, 200, 0},
+        {1280, 992, 1, 1280, 960, 0},  // equally near 1280x1024 and 1280x960: the later entry
     };
     for (const auto &c : cases) {
         int32_t w = c.w, h = c.h;
@@ -82,6 +122,21 @@ TEST_F(VideoTest, LocksNestAndPitchFollowsMode) {
     ASSERT_EQ(switchvideomode(640, 480, 1), 0);
     EXPECT_EQ(rowpitch, 641);
     EXPECT_EQ(switchvideomode(4000, 480, 0), -1);
+}
+
+// Every real switch releases and reacquires the devices, which forgets held
+// keys; a switch to the mode already current does nothing at all.
+TEST_F(VideoTest, SwitchToCurrentModeChangesNothing) {
+    startinput();
+    const struct { int32_t w, h, fullscreen; uint8_t held; } steps[] = {
+        {400, 300, 0, 0}, {400, 300, 0, 1}, {400, 300, 1, 0}, {400, 300, 7, 1}, {512, 384, 1, 0}};
+    for (const auto &s : steps) {
+        keyevent(30, 1);
+        ASSERT_EQ(switchvideomode(s.w, s.h, s.fullscreen), 0);
+        EXPECT_EQ(keydown[30], s.held) << s.w << "x" << s.h << " " << s.fullscreen;
+        EXPECT_EQ(modefullscreen, s.fullscreen ? 1 : 0);
+    }
+    stopinput();
 }
 
 TEST_F(VideoTest, ShowWhileLockedUnlocks) {
@@ -186,6 +241,29 @@ TEST(Keys, HeldKeyRepeatsAfter250ThenEvery30) {
     fakemicroseconds += 500000;
     runkeyrepeat();
     EXPECT_EQ(keyqueuehead / 2, 6);
+    EXPECT_EQ(keydown[30], 0);
+    stopinput();
+    settimersource(nullptr, 0);
+}
+
+// A re-press restarts the first delay; the latest press is the key that
+// repeats, and letting go of another key does not stop it.
+TEST(Keys, RepeatFollowsTheLatestPress) {
+    settimersource(readfakemicroseconds, 1000000);
+    startinput();
+    enum { press, release, poll };
+    const struct { int ms, what, code, presses; } steps[] = {
+        {0, press, 30, 1},   {200, release, 30, 1}, {220, press, 30, 2}, {400, poll, 0, 2},
+        {470, poll, 0, 3},   {480, press, 31, 4},   {500, release, 30, 4}, {700, poll, 0, 4},
+        {730, poll, 0, 5},
+    };
+    for (const auto &s : steps) {
+        fakemicroseconds = 7000000 + uint64_t(s.ms) * 1000;
+        if (s.what == poll) runkeyrepeat();
+        else keyevent(s.code, s.what == press ? 1 : 0);
+        EXPECT_EQ(keyqueuehead / 2, s.presses) << s.ms;
+    }
+    EXPECT_EQ(keyqueue[keyqueuehead - 2], 31);
     EXPECT_EQ(keydown[30], 0);
     stopinput();
     settimersource(nullptr, 0);
