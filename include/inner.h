@@ -46,8 +46,9 @@ void setdrawvariant(int32_t variant);
 
 // Rows of every texture column the column loops read: a row index past it
 // (a height that is not a power of two) wraps modulo the height instead of
-// reading the next column. 0 means "as many as the shift allows". The value
-// stays until the next call, so every caller sets it with its texture.
+// reading the next column. 0 means "as many as the shift allows". Every
+// shift set-up (columnshift, maskedcolumnshift, blendcolumnshift,
+// blendpairsetup) resets it to 0, so a caller names it after the shift.
 void columnheight(int32_t height);
 
 void columnshift(int32_t shift);

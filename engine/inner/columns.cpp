@@ -136,7 +136,12 @@ void setdrawvariant(int32_t variant) { drawvariant = variant ? 1 : 0; }
 
 void columnheight(int32_t height) { texheight = height > 0 ? height : 0; }
 
-void columnshift(int32_t shift) { opaqueshift = clampshift(shift); }
+// A shift set-up starts a new texture: the height of the previous one must
+// not wrap the rows of a caller that never names its own.
+void columnshift(int32_t shift) {
+    opaqueshift = clampshift(shift);
+    texheight = 0;
+}
 
 int32_t drawcolumn(int32_t vstep, const uint8_t *shaderow, int32_t countless1, int32_t v,
                    const uint8_t *texcolumn, uint8_t *dest) {
@@ -165,7 +170,10 @@ void drawcolumnquad(int32_t count, uint8_t *dest) {
     }
 }
 
-void maskedcolumnshift(int32_t shift) { maskedshift = clampshift(shift); }
+void maskedcolumnshift(int32_t shift) {
+    maskedshift = clampshift(shift);
+    texheight = 0;
+}
 
 int32_t drawmaskedcolumn(int32_t vstep, const uint8_t *shaderow, int32_t countless1, int32_t v,
                          const uint8_t *texcolumn, uint8_t *dest) {
@@ -198,7 +206,10 @@ void blenddestrow() { blendsource = 0; }
 void blendsourcerow() { blendsource = 1; }
 int32_t blendorder() { return blendsource; }
 uint8_t blendpixel(uint8_t src, uint8_t dst) { return blend(src, dst); }
-void blendcolumnshift(int32_t shift) { blendshift = clampshift(shift); }
+void blendcolumnshift(int32_t shift) {
+    blendshift = clampshift(shift);
+    texheight = 0;
+}
 
 int32_t drawblendcolumn(int32_t vstep, const uint8_t *shaderow, int32_t countless1, int32_t v,
                         const uint8_t *texcolumn, uint8_t *dest) {
@@ -213,6 +224,7 @@ int32_t drawblendcolumn(int32_t vstep, const uint8_t *shaderow, int32_t countles
 
 void blendpairsetup(int32_t shift, const uint8_t *shadeleft, const uint8_t *shaderight) {
     pairshift = clampshift(shift);
+    texheight = 0;
     pairshade[0] = shadeleft;
     pairshade[1] = shaderight;
 }

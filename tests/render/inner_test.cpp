@@ -187,6 +187,24 @@ TEST(Columns, RowsPastAnOddHeightWrap) {
     setrowpitch(320);
 }
 
+// A texture height named for one surface never wraps the next surface's
+// columns: a shift set-up forgets it.
+TEST(Columns, AShiftSetUpForgetsTheLastHeight) {
+    const std::vector<uint8_t> tex = patterntexture(64), shade = identityrow();
+    setrowpitch(1);
+    setblendtable(nullptr);
+    for (int kind : {0, 1, 2}) {
+        std::vector<uint8_t> out(64, BACK);
+        columnheight(40);
+        const int32_t step = 1 << 26;  // one row per pixel at shift 26
+        if (kind == 0) { columnshift(26); drawcolumn(step, shade.data(), 63, 0, tex.data(), out.data()); }
+        if (kind == 1) { maskedcolumnshift(26); drawmaskedcolumn(step, shade.data(), 63, 0, tex.data(), out.data()); }
+        if (kind == 2) { blendcolumnshift(26); drawblendcolumn(step, shade.data(), 63, 0, tex.data(), out.data()); }
+        for (int i = 0; i < 64; i++) ASSERT_EQ(out[size_t(i)], tex[size_t(i)]) << kind << " " << i;
+    }
+    setrowpitch(320);
+}
+
 TEST(Columns, MaskedQuadOfNoRowsAndVoxelRects) {
     setrowpitch(16);
     std::vector<uint8_t> frame(16 * 16, BACK);
