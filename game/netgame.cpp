@@ -7,8 +7,12 @@
 // requested in tick T takes effect after T everywhere, but the master of
 // the ticks still to be queued already changes when T is queued. Between
 // queueing and running T a machine neither samples nor takes messages, so
-// no tick is made by the wrong machine, none is lost, and whatever the new
-// master sends is read after the hand-over on every machine.
+// no tick is made by the wrong machine and none is lost. The new master may
+// run the hand-over before another machine has even heard of it: its ticks
+// then wait in the transport until that machine has run the hand-over too,
+// and the slaves keep sending every field until they have heard the new
+// master, since what they sent before may have reached it while it was
+// still a slave.
 #include <cstdio>
 #include <cstring>
 
@@ -38,6 +42,7 @@ constexpr int32_t ROLEMESSAGETIME = 120;
 
 int16_t queuemaster = -1;       // master of the next tick to queue; -1: firstplayer
 bool sendfull = false;          // the next type-1 message carries every field
+bool masterunheard = false;     // no tick taken from the master since the hand-over
 bool broadcastfull = false;     // the next type-0 message carries every field
 int typezerotaken = 0;          // type-0 messages taken since the last sample
 uint32_t coin = 0x2545F491u;    // local only: the slave's clock dither
@@ -80,7 +85,7 @@ void queuetick() {
 void sendslaveinput() {
     uint8_t message[8];
     int length = encodeinputchanges(localinput, lastsentinput, sendfull, message);
-    sendfull = false;
+    if (!masterunheard) sendfull = false;
     lastsentinput = localinput;
     sendpacket(firstplayer, message, length);
 }
@@ -129,35 +134,40 @@ void takeseeds(const uint8_t *seeds, int count) {
     if (outofsync && !was) OSD_Write("OUT OF SYNC!\n");
 }
 
-void takemessage(int from, const uint8_t *message, int length) {
+// false: the message is not this machine's to take yet and stays at the
+// head of its sender's stream.
+bool takemessage(int from, const uint8_t *message, int length) {
     switch (message[0]) {
     case MESSAGETICK: {
         // Only the master of the next tick may add ticks; anything else
-        // would also shift the delta base of the players' inputs.
-        if (from != tickmaster() || from == myplayer) {
-            drop("tick message not from the master", from);
-            return;
+        // would also shift the delta base of the players' inputs. Ticks of
+        // another player are those of a master still to come.
+        if (from == myplayer) {
+            drop("tick message from this machine", from);
+            return true;
         }
+        if (from != tickmaster()) return false;
         uint8_t seeds[MAXMESSAGE];
         int seedcount = 0;
         if (!decodetick(message, length, latestinput, seeds, &seedcount)) {
             drop("damaged tick message", from);
-            return;
+            return true;
         }
+        masterunheard = false;
         takeseeds(seeds, seedcount);
         queuetick();
         typezerotaken++;
-        return;
+        return true;
     }
     case MESSAGEINPUT: {
         // Only the master's latestinput follows the slaves; elsewhere it is
         // the base of the master's ticks.
         if (role() != Role::master || !networkactive || from == myplayer) {
             drop("input message not for the master", from);
-            return;
+            return true;
         }
         if (!applyinputchanges(message, length, &latestinput[from])) drop("damaged input message", from);
-        return;
+        return true;
     }
     case MESSAGECHAT: {
         int n = length - 1;
@@ -166,27 +176,27 @@ void takemessage(int from, const uint8_t *message, int length) {
         messagetext[n] = 0;
         messagelength = uint8_t(n);
         messageuntil = int32_t(uint32_t(engineclock) + uint32_t(messagelength) * 16 + 360);
-        return;
+        return true;
     }
     case MESSAGESOUND:
         playsoundlevel("getstuff.wav", 4096, 63, 63);
-        return;
+        return true;
     case MESSAGEREADY:
         if (length < 2) {
             drop("short handshake message", from);
-            return;
+            return true;
         }
         readystate[from] = message[1];
         if (from == firstplayer && message[1] == 2) {
             uint8_t answer[2] = {MESSAGEREADY, 2};
             sendpacket(firstplayer, answer, 2);
         }
-        return;
+        return true;
     case MESSAGELEAVE:
         keydown[ESCAPEKEY] = 1;
-        return;
+        return true;
     default:
-        return;
+        return true;
     }
 }
 
@@ -229,6 +239,7 @@ void resetnetgame() {
     std::memset(lastbroadcast, 0, sizeof lastbroadcast);
     queuemaster = -1;
     sendfull = broadcastfull = false;
+    masterunheard = false;
     typezerotaken = 0;
 }
 
@@ -265,6 +276,7 @@ void receivemessages() {
     if (!networkactive) return;
     int16_t from = -1;
     uint8_t message[MAXMESSAGE];
+    uint32_t held = 0;  // players whose next message waits
     for (;;) {
         // With the queue full a tick message could not be queued; it waits
         // in the transport, which holds back its acknowledgements in turn.
@@ -273,7 +285,12 @@ void receivemessages() {
         int length = getpacket(&from, message);
         if (length <= 0) return;
         if (from < 0 || from >= MAXPLAYERS) continue;
-        takemessage(from, message, length);
+        // Once a held stream comes round again, the others have nothing.
+        bool again = held & (1u << from);
+        if (!again && takemessage(from, message, length)) continue;
+        ungetpacket();
+        if (again) return;
+        held |= 1u << from;
     }
 }
 
@@ -327,6 +344,7 @@ void handovermaster() {
     // Every stream starts over with all fields, so no delta base survives.
     sendfull = true;
     broadcastfull = true;
+    masterunheard = true;
 
     seedsent = peerseedhead = 0;
     seedhistoryhead = 0;

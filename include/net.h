@@ -66,6 +66,10 @@ void sendoobpacket(int player, const uint8_t *payload, int length);
 void sendoobpacketto(const NetAddress *address, const uint8_t *payload, int length);
 // buffer holds at least MAXMESSAGE bytes; answers the length, 0 for nothing.
 int getpacket(int16_t *player, uint8_t *buffer);
+// Puts the message the last getpacket delivered back at the head of its
+// player's stream, for a game that may not take it yet; later getpacket
+// calls serve the other players first. Only right after that getpacket.
+void ungetpacket();
 int fetchoobmessage(NetAddress *address, uint8_t *buffer, int *length);
 void announceleave();
 void transportidle();

@@ -48,6 +48,8 @@ struct Transport {
     OobEntry ingress[OOBSLOTS];
     uint8_t ingresstail, ingresshead;
     int16_t receivecursor;
+    int16_t lastdelivered;      // player of the last getpacket's message, or -1
+    uint16_t lastdeliveredlength;
     int32_t ageingreference;
     NetStats stats;
 

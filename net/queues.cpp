@@ -55,12 +55,14 @@ void queueoob(int player, const uint8_t *payload, int length) {
 void netstate::resetqueues() {
     net->ingresstail = net->ingresshead = 0;
     net->receivecursor = 0;
+    net->lastdelivered = -1;
     for (int p = 0; p < MAXPLAYERS; p++) resetpeer(p);
 }
 
 void resetpeer(int player) {
     if (player < 0 || player >= MAXPLAYERS) return;
     std::memset(&net->peers[player], 0, sizeof net->peers[player]);
+    if (net->lastdelivered == player) net->lastdelivered = -1;
     trace("Zeroed peer %d\n", player);
 }
 
@@ -108,6 +110,7 @@ void sendoobpacketto(const NetAddress *address, const uint8_t *payload, int leng
 }
 
 int getpacket(int16_t *player, uint8_t *buffer) {
+    net->lastdelivered = -1;
     if (!networkactive || !player || !buffer) return 0;
     processincoming();
     int length = 0;
@@ -123,6 +126,8 @@ int getpacket(int16_t *player, uint8_t *buffer) {
             q.inlength[q.inexpected] = 0;
             trace("getpacket(): Dequeued %d byte message (%d).\n", waiting, q.inexpected);
             q.inexpected++;
+            net->lastdelivered = int16_t(p);
+            net->lastdeliveredlength = uint16_t(waiting);
             length = waiting;
             p = following(p);
             break;
@@ -132,6 +137,16 @@ int getpacket(int16_t *player, uint8_t *buffer) {
     net->receivecursor = int16_t(p);
     processoutgoing();
     return length;
+}
+
+// The payload is still in its slot: a number just passed counts as
+// redundant on arrival, so nothing can have been stored over it.
+void ungetpacket() {
+    if (!networkactive || net->lastdelivered < 0 || net->lastdelivered >= MAXPLAYERS) return;
+    Peer &q = net->peers[net->lastdelivered];
+    q.inexpected--;
+    q.inlength[q.inexpected] = net->lastdeliveredlength;
+    net->lastdelivered = -1;
 }
 
 int fetchoobmessage(NetAddress *address, uint8_t *buffer, int *length) {

@@ -190,6 +190,44 @@ TEST_F(NetGame, HandOverTakesEffectAtItsTickOnly) {
     EXPECT_EQ(nextmessage(2), (Bytes{1, 0x00}));
 }
 
+// The new master may run the hand-over, and send its first tick, before
+// this machine has heard the tick that asked for it.
+TEST_F(NetGame, TickOfTheNextMasterWaitsForTheHandOver) {
+    start(1, 3);
+    deliver(2, {0, 0x01, 0x00, 7});  // in the chain 2, 0, 1: player 2 forward 7
+    EXPECT_EQ(queued(), 0);
+    deliver(0, {0, 0x00, 0x08, 0x00, 0x02});  // player 2 asks for the master's place
+    EXPECT_EQ(queued(), 1);
+    runtick();
+    ASSERT_EQ(firstplayer, 2);
+    receivemessages();
+    EXPECT_EQ(queued(), 1);
+    EXPECT_EQ(latestinput[2].forward, 7);
+}
+
+// What a slave sends before it hears the new master may reach that machine
+// while it is still a slave, which cannot take it: every field goes until
+// a tick of the new master has arrived.
+TEST_F(NetGame, SlaveSendsEveryFieldUntilItHearsTheNewMaster) {
+    start(1, 3);
+    deliver(0, {0, 0x00, 0x08, 0x00, 0x02});
+    runtick();
+    ASSERT_EQ(firstplayer, 2);
+    const Bytes full = {1, 0x1F, 0, 0, 0, 0, 0};
+    peers_[2]->drain();
+    for (uint8_t n = 0; n < 2; n++) {
+        sample();
+        EXPECT_EQ(nextmessage(2), full);
+        acknowledge(2, n);
+    }
+    deliver(2, {0, 0x00, 0x00});
+    sample();
+    EXPECT_EQ(nextmessage(2), full);
+    acknowledge(2, 2);
+    sample();
+    EXPECT_EQ(nextmessage(2), (Bytes{1, 0x00}));
+}
+
 TEST_F(NetGame, LeaveChatAndHandshakeMessages) {
     start(1, 2);
     deliver(0, {5, 2});
