@@ -6,7 +6,8 @@ bool automationheadless();  // TESSEL_HEADLESS=1
 bool automationfastclock(); // TESSEL_FASTCLOCK=1: 3 clock units per pump pass
 // Loads TESSEL_SCRIPT once; later calls do nothing.
 void loadautomationscript();
-// Forgets the current mode and clears the palette store.
+// A new start of the platform: no frame held and a cleared palette store.
+// The current mode stays, as the engine's own screen set-up does.
 void resetvideostate();
 
 // A display and input back end. The frame always lives in memory (the

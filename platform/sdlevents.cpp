@@ -82,6 +82,12 @@ void buttonevent(const SDL_MouseButtonEvent &b) {
     mousebuttonevent(button, b.type == SDL_MOUSEBUTTONDOWN ? 1 : 0);
 }
 
+// Only the direction counts; taken by sign, so no amount can overflow.
+int32_t wheelturn(const SDL_MouseWheelEvent &w) {
+    int32_t turn = w.y > 0 ? 1 : (w.y < 0 ? -1 : 0);
+    return w.direction == SDL_MOUSEWHEEL_FLIPPED ? -turn : turn;
+}
+
 int32_t clampmotion(int64_t v) { return int32_t(v < INT16_MIN ? INT16_MIN : (v > INT16_MAX ? INT16_MAX : v)); }
 
 int sdlstart() {
@@ -150,7 +156,7 @@ void sdlpoll() {
             if (!scripted && acquired) buttonevent(e.button);
             break;
         case SDL_MOUSEWHEEL:
-            if (!scripted && acquired) mousewheelevent(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+            if (!scripted && acquired) mousewheelevent(wheelturn(e.wheel));
             break;
         default: break;
         }

@@ -314,6 +314,18 @@ TEST_F(Window, ButtonsAndWheel) {
     push(w);
     pumpsystemevents();
     EXPECT_EQ(mousebuttons, 48);
+    // The amount is the device's to report: any value is only a direction.
+    const struct { int32_t y; uint32_t direction; uint16_t bit; } extremes[] = {
+        {INT32_MIN, SDL_MOUSEWHEEL_FLIPPED, 32}, {INT32_MIN, SDL_MOUSEWHEEL_NORMAL, 16},
+        {INT32_MAX, SDL_MOUSEWHEEL_FLIPPED, 16}};
+    for (const auto &x : extremes) {
+        acquireinput(1);
+        w.wheel.y = x.y;
+        w.wheel.direction = x.direction;
+        push(w);
+        pumpsystemevents();
+        EXPECT_EQ(mousebuttons, x.bit) << x.y;
+    }
 }
 
 // The pointer moving over or clicking the window of a game without the
