@@ -36,12 +36,12 @@ void netstate::rawsend(const NetAddress *address, const uint8_t *bytes, int leng
     ssize_t sent = sendto(net->socketfd, bytes, size_t(length), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
     if (sent < 0) {
         trace("sendto() error %d\n", errno);
-        net->stats.txerrors++;
+        countup(net->stats.txerrors);
         return;
     }
     trace("sendto() returned %d\n", int(sent));
-    net->stats.txbytes += int32_t(sent);
-    net->stats.txpackets++;
+    countup(net->stats.txbytes, int32_t(sent));
+    countup(net->stats.txpackets);
 }
 
 void senddatagram(const NetAddress *address, const uint8_t *bytes, int length) {
@@ -76,8 +76,8 @@ int receivedatagram(NetAddress *address, uint8_t *buffer, int *length) {
         return 0;
     }
     *length = int(count);
-    net->stats.rxbytes += int32_t(count);
-    net->stats.rxpackets++;
+    countup(net->stats.rxbytes, int32_t(count));
+    countup(net->stats.rxpackets);
     if (tracing()) {
         char text[64];
         formataddress(address, text, sizeof text);

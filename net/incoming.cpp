@@ -99,7 +99,7 @@ void handledatagram(const NetAddress *from, const uint8_t *bytes, int length) {
     trace("processincoming(): Received %d bytes\n", length);
     if (length <= 5) {
         trace("processincoming(): Packet was incomplete\n");
-        net->stats.rxerrors++;
+        countup(net->stats.rxerrors);
         return;
     }
     ByteReader reader(bytes, size_t(length));
@@ -109,7 +109,7 @@ void handledatagram(const NetAddress *from, const uint8_t *bytes, int length) {
     const uint8_t *contents = reader.view(covered);
     if (!contents || packetcrc(contents, covered) != crc) {
         trace("processincoming(): Packet was corrupt\n");
-        net->stats.rxerrors++;
+        countup(net->stats.rxerrors);
         return;
     }
     int sender = findpeer(from);
@@ -118,7 +118,7 @@ void handledatagram(const NetAddress *from, const uint8_t *bytes, int length) {
         formataddress(from, text, sizeof text);
         trace("processincoming(): Host %s\n", text);
         trace("processincoming(): Dropping datagram from a host not in the game.\n");
-        net->stats.rxerrors++;
+        countup(net->stats.rxerrors);
         return;
     }
     trace("processincoming(): Peer %d\n", sender);
@@ -137,7 +137,7 @@ void handledatagram(const NetAddress *from, const uint8_t *bytes, int length) {
             // What came before is kept; where the acknowledgement section
             // would start is unknown, so it is not read.
             trace("processincoming(): Packet is malformed.\n");
-            net->stats.rxerrors++;
+            countup(net->stats.rxerrors);
             return;
         }
         switch (kind & 3) {

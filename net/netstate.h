@@ -78,6 +78,10 @@ void processoutgoing();
 // Takes at most one waiting datagram apart; false when none was waiting.
 bool processincoming();
 
+// The statistics wrap like the 32-bit counters they are: a flood of
+// datagrams must not overflow a signed sum.
+inline void countup(int32_t &counter, int32_t by = 1) { counter = int32_t(uint32_t(counter) + uint32_t(by)); }
+
 // a precedes b when the 8-bit difference, read as a signed byte, is negative.
 inline bool precedes(uint8_t a, uint8_t b) { return int8_t(uint8_t(a - b)) < 0; }
 
