@@ -39,13 +39,17 @@ struct ScriptedWindow : ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     // The game with the given environment; with a stop time, a termination
-    // request arrives after that many seconds.
+    // request arrives that many seconds after the game has its window (a
+    // loaded machine may take long to get there, and before it the request
+    // would end the process the hard way).
     int run(const std::string &env, const std::string &log, const char *stopafter = nullptr,
             const char *script = "script.txt") {
         std::string game = "env -u TESSEL_HEADLESS -u TESSEL_LOGSTDOUT " + env + " TESSEL_FASTCLOCK=1 TESSEL_SCRIPT=" +
                            script + " TESSEL_STATELOG=" + log + (stopafter ? " timeout -s KILL 30" : " timeout -k 5 120") +
                            " '" TESSEL_BUILD_DIR "/quillmoor' 2>" + log + ".err";
-        if (stopafter) game = "(" + game + " & p=$!; sleep " + stopafter + "; kill -TERM $p; wait $p)";
+        if (stopafter)
+            game = "(" + game + " & p=$!; for i in $(seq 300); do grep -q 'Setting video mode' " + log +
+                   ".err && break; sleep 0.1; done; sleep " + stopafter + "; kill -TERM $p; wait $p)";
         std::string command = "cd '" + dir.string() + "' && " + game;
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -78,7 +82,7 @@ TEST_F(ScriptedWindow, TerminationRequestEndsTheGameCleanly) {
     XvfbDisplay display;
     if (!display.start()) GTEST_SKIP() << "Xvfb is not available";
     std::ofstream(dir / "endless.txt") << "1 down 200\n";
-    ASSERT_EQ(run("DISPLAY=" + display.name + " ASAN_OPTIONS=detect_leaks=0", "ended.log", "2", "endless.txt"), 0)
+    ASSERT_EQ(run("DISPLAY=" + display.name + " ASAN_OPTIONS=detect_leaks=0", "ended.log", "1", "endless.txt"), 0)
         << readfile(dir / "ended.log.err");
     EXPECT_FALSE(readfile(dir / "ended.log").empty());
 }
