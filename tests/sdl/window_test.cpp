@@ -180,6 +180,17 @@ TEST_F(Window, FrameShownThroughThePaletteInTheScreensShape) {
     resize(320, 240);
 }
 
+// Start-up lines stand beside the log one per line, without their own line ends.
+TEST_F(Window, StartupLinesWithoutTheirLineEnds) {
+    const struct { const char *text, *shown; } cases[] = {
+        {"Initializing timer\n", "Initializing timer\n"}, {"a\r\n\r\n", "a\n"}, {"no end", "no end\n"}};
+    for (const auto &c : cases) {
+        testing::internal::CaptureStderr();
+        startupprint("%s", c.text);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.shown);
+    }
+}
+
 TEST_F(Window, KeysArriveByPosition) {
     key(SDL_SCANCODE_KP_ENTER, true);
     key(SDL_SCANCODE_RALT, true);
