@@ -149,6 +149,10 @@ const uint8_t *shadetable(int32_t remap);
 // no pixels to draw (made resident otherwise).
 int32_t surfacetile(int32_t tile);
 
+// dx^2 + dy^2 for any two coordinate differences, held to 32 bits (the
+// square-root routine's range).
+uint32_t lengthsquared(int64_t dx, int64_t dy);
+
 void wallcolumns(int entry, int wall);
 int sectorwallline(int16_t *target, int entry, int sector, int which);
 int flatwallline(int16_t *target, int entry, int32_t height);

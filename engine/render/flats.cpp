@@ -86,8 +86,7 @@ void drawflat(int32_t x1, int32_t x2, int sector, int which) {
     if ((surfflags & 0x40) && fw >= 0 && fw < wallcount && walls[fw].loopnext >= 0 && walls[fw].loopnext < wallcount) {
         const Wall &w = walls[fw], &w2 = walls[w.loopnext];
         const int32_t dx = int32_t(u32(w2.startx) - u32(w.startx)), dy = int32_t(u32(w2.starty) - u32(w.starty));
-        const uint64_t lensq = uint64_t(int64_t(dx) * dx + int64_t(dy) * dy);
-        const int32_t d = fastsqrt(lensq > UINT32_MAX ? UINT32_MAX : uint32_t(lensq));
+        const int32_t d = fastsqrt(lengthsquared(dx, dy));
         const int32_t k = d ? 1048576 / d : 1024;
         ustep = fixmul10(fixmuladd10(dx, eyesin, -dy, eyecos), k);
         uslope = fixmul10(fixmuladd10(dx, eyecos, dy, eyesin), k);

@@ -23,6 +23,17 @@ inline int32_t wallposition(int64_t top, int64_t bot) {
     return q > INT32_MAX ? INT32_MAX : q < INT32_MIN ? INT32_MIN : int32_t(q);
 }
 
+} // namespace
+
+uint32_t lengthsquared(int64_t dx, int64_t dy) {
+    const uint64_t ax = uint64_t(dx < 0 ? -dx : dx), ay = uint64_t(dy < 0 ? -dy : dy);
+    if (ax > 65535 || ay > 65535) return UINT32_MAX;
+    const uint64_t sum = ax * ax + ay * ay;
+    return sum > UINT32_MAX ? UINT32_MAX : uint32_t(sum);
+}
+
+namespace {
+
 struct WallEnd {
     int32_t col, depth, height;
 };
@@ -170,22 +181,22 @@ int sectorwallline(int16_t *target, int entry, int sector, int which) {
     const int64_t fx = walls[fw].startx, fy = walls[fw].starty;
     const int64_t fdx = int64_t(walls[walls[fw].loopnext].startx) - fx;
     const int64_t fdy = int64_t(walls[walls[fw].loopnext].starty) - fy;
-    const uint64_t lensq = uint64_t(fdx * fdx + fdy * fdy);
-    const int32_t s = fixmul15(which ? sec.floorslope : sec.ceilslope,
-                               fastrecip(fastsqrt(lensq > UINT32_MAX ? UINT32_MAX : uint32_t(lensq))));
+    const int32_t s = fixmul15(which ? sec.floorslope : sec.ceilslope, fastrecip(fastsqrt(lengthsquared(fdx, fdy))));
     const int64_t wx = w.startx, wy = w.starty;
     const int64_t wdx = int64_t(w2.startx) - wx, wdy = int64_t(w2.starty) - wy;
     const int32_t base = clamp32((int64_t(height) - eyez) * 128);
+    // Products of differences of any two coordinates reach past 64 bits.
     auto endheight = [&](int64_t rx, int64_t ry) {
-        const int64_t q = ry * wdx - rx * wdy;
-        int64_t p = rx * (wy - eyey) - ry * (wx - eyex);
-        const int64_t p3 = p >> 3;
-        if ((p3 < 0 ? -p3 : p3) < (q < 0 ? -q : q)) p = int64_t((int128(p) << 28) / q);
-        const int32_t pc = clamp32(p);
+        const int128 q = int128(ry) * wdx - int128(rx) * wdy;
+        int128 p = int128(rx) * (wy - eyey) - int128(ry) * (wx - eyex);
+        const int128 p3 = p >> 3;
+        if ((p3 < 0 ? -p3 : p3) < (q < 0 ? -q : q)) p = (p << 28) / q;
+        const int32_t pc = p > INT32_MAX ? INT32_MAX : p < INT32_MIN ? INT32_MIN : int32_t(p);
         const int32_t px = clamp32(int64_t(fixmul20(clamp32(wdx), pc)) + (wx - fx) * 256);
         const int32_t py = clamp32(int64_t(fixmul20(clamp32(wdy), pc)) + (wy - fy) * 256);
-        const int64_t hs = int64_t((int128(fdx * s) * py - int128(fdy * s) * px) >> 24);
-        return clamp32(hs + base);
+        const int128 hs = (int128(fdx) * s * py - int128(fdy) * s * px) >> 24;
+        const int128 h = hs + base;
+        return h > INT32_MAX ? INT32_MAX : h < INT32_MIN ? INT32_MIN : int32_t(h);
     };
     int32_t hl, hr;
     if (e.leftcol != 0) hl = endheight(wx - eyex, wy - eyey);

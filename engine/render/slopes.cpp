@@ -48,8 +48,7 @@ void drawslopedsurface(int32_t x1, int32_t x2, int sector, int which) {
     const Wall &w = walls[fw], &w2 = walls[w.loopnext];
     const int32_t fx = w.startx, fy = w.starty;
     const int32_t fdx = sub(w2.startx, fx), fdy = sub(w2.starty, fy);
-    const uint64_t lensq = uint64_t(int64_t(fdx) * fdx + int64_t(fdy) * fdy);
-    const int32_t lenrecip = fastrecip(fastsqrt(lensq > UINT32_MAX ? UINT32_MAX : uint32_t(lensq)));
+    const int32_t lenrecip = fastrecip(fastsqrt(lengthsquared(fdx, fdy)));
     const int32_t t = fixmul21(f, lenrecip);
 
     int32_t cxs = neg(fixmul19(eyesin, viewwidthrecip));

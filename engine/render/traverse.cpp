@@ -107,7 +107,7 @@ void gatherwalls(int s) {
             const int32_t t = wsub(wmul(dx1, dy2), wmul(dx2, dy1));
             if (uint32_t(t) + 262144u < 524288u) {
                 const int64_t wx = int64_t(w2.startx) - w.startx, wy = int64_t(w2.starty) - w.starty;
-                if (((int64_t(t) * t) >> 5) <= wx * wx + wy * wy && stacksize < MAXSECTORSTACK)
+                if (((int64_t(t) * t) >> 5) <= int64_t(lengthsquared(wx, wy)) && stacksize < MAXSECTORSTACK)
                     sectorstack[stacksize++] = int16_t(n);
             }
         }

@@ -236,7 +236,8 @@ void refreshviewtables() {
     if (viewwidth != builtwidth || viewspread != builtspread) {
         builtwidth = viewwidth;
         builtspread = viewspread;
-        const int64_t step = (int64_t(viewspread) * 320 * int64_t(uint32_t(viewwidthrecip))) >> 32;
+        // At 128 bits: a wide spread times the reciprocal reaches past 64.
+        const int64_t step = int64_t((__extension__(__int128)(int64_t(viewspread) * 320) * uint32_t(viewwidthrecip)) >> 32);
         int64_t a = int64_t(640) * 65536 - ((step * viewwidth) >> 1);
         for (int32_t x = 0; x < viewwidth; x++, a += step) {
             int64_t k = a >> 16;

@@ -101,4 +101,37 @@ TEST(Hostile, RandomBoardsStayInsideTheWindow) {
     EXPECT_GT(drawn, 60);  // the boards are damaged, not empty: most views draw
 }
 
+// Coordinates anywhere in their range and view factors at their limits:
+// walls four billion units long, sloped surfaces aligned to them, an eye on
+// a portal's line, the widest spread.
+TEST(Hostile, ExtremeCoordinatesAndFactorsDrawDefinedViews) {
+    const int32_t lo = INT32_MIN + 1, hi = INT32_MAX;
+    const struct { int32_t spread; int16_t flags; } cases[] = {
+        {65536, 0x02}, {65536, 0x42}, {INT32_MAX, 0x00}, {INT32_MAX, 0x42},
+    };
+    for (const auto &c : cases) {
+        reset();
+        addsector({{lo, lo}, {0, lo}, {0, hi}, {lo, hi}}, -4096, 4096);
+        addsector({{0, lo}, {hi, lo}, {hi, hi}, {0, hi}}, -4096, 4096);
+        linkportals();
+        for (int s = 0; s < 2; s++) {
+            sectors[s].ceilflags = sectors[s].floorflags = c.flags;
+            sectors[s].ceilslope = 3000;
+            sectors[s].floorslope = -3000;
+        }
+        // The transform wraps at such distances, so the picture is whatever
+        // the wrapped values give; what matters is that every step of it is
+        // defined (the sanitizers watch) and stays in the frame.
+        Frame f(160, 104, 164);
+        setviewwindow(0, 0, 159, 99);
+        setviewaspect(c.spread, pixelaspect);
+        drawview(0, 0, 0, 0, 100, 0);
+        for (int32_t y = 0; y < 104; y++)
+            for (int32_t x = 0; x < 164; x++)
+                if (x >= 160 || y >= 100) {
+                    ASSERT_EQ(f.at(x, y), SENTINEL) << c.spread << " " << c.flags;
+                }
+    }
+}
+
 } // namespace
