@@ -256,6 +256,7 @@ void pressed(osd::EditState &e, int32_t key) {
 }  // namespace
 
 void OSD_SetToggleKey(int32_t scancode) { togglekey = scancode; }
+int32_t OSD_GetToggleKey() { return togglekey; }
 
 int OSD_KeyEvent(int32_t key, int32_t down) {
     osd::TextState &t = osd::text();

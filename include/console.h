@@ -83,6 +83,7 @@ void OSD_SetDrawRoutines(const OSDDrawRoutines &routines);
 void OSD_SetColours(int32_t promptshade, int32_t promptpal, int32_t editshade, int32_t editpal,
                     int32_t textshade, int32_t textpal);
 void OSD_SetToggleKey(int32_t scancode);
+int32_t OSD_GetToggleKey();
 int32_t OSD_ColumnsForWidth(int32_t width);
 int32_t OSD_RowsForHeight(int32_t height);
 int32_t OSD_Time();

@@ -32,6 +32,7 @@ void clearinputstate() {
 namespace {
 
 constexpr int PAUSEKEY = 89, RAWPAUSEKEY = 197;
+constexpr int CAPSLOCKKEY = 58, NUMLOCKKEY = 69, SCROLLLOCKKEY = 70;
 constexpr uint32_t FIRSTREPEATED = 0x80000000u;
 constexpr int32_t WHEELPASSES = 16;
 
@@ -60,6 +61,12 @@ void stepwheeltimer(int16_t &timer, int event, uint16_t bit) {
 
 }  // namespace
 
+// Lock keys and the console's toggle key switch something on each press; a
+// held one repeating would flip the console (or the lock) every 30 ms.
+static bool repeats(int code) {
+    return code != CAPSLOCKKEY && code != NUMLOCKKEY && code != SCROLLLOCKKEY && code != OSD_GetToggleKey();
+}
+
 void keyevent(int code, int pressed) {
     if (code < 0 || code > 255 || code == RAWPAUSEKEY) return;
     // The console sees every key first; 0 means it took the key.
@@ -69,7 +76,7 @@ void keyevent(int code, int pressed) {
         if (keyhook) keyhook(code, pressed ? 1 : 0);
     }
     if (!pressed && (repeatkey & ~FIRSTREPEATED) == uint32_t(code)) repeatkey = 0;
-    if (pressed) {
+    if (pressed && repeats(code)) {
         repeatkey = uint32_t(code);
         repeattime = millisecondnow();
     }

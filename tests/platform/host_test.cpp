@@ -294,3 +294,26 @@ TEST(Mouse, LastMotionOfBatchAndWheelPulse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Holding a lock key or the console's toggle key acts once, however long it is held.
+TEST(Keys, ToggleKeysDoNotRepeat) {
+    settimersource(readfakemicroseconds, 1000000);
+    startinput();
+    for (int code : {58, 69, 70}) {
+        fakemicroseconds = 9000000;
+        const int before = keyqueuehead / 2;
+        keyevent(code, 1);
+        for (int ms = 0; ms <= 900; ms += 10) {
+            fakemicroseconds = 9000000 + uint64_t(ms) * 1000;
+            runkeyrepeat();
+        }
+        EXPECT_EQ((keyqueuehead / 2 + 32 - before) % 32, 1) << code;
+        keyevent(code, 0);
+    }
+    stopinput();
+    settimersource(nullptr, 0);
+}
+
+}  // namespace
