@@ -45,7 +45,7 @@ void setupscreen() {
     int32_t w, h;
     resolutionsize(cfgresolution, &w, &h);
     if (setgraphicsmode(uint8_t(cfgfullscreen ? 1 : 0), w, h) < 0) {
-        std::printf("Error setting video mode.\n");
+        fatalmessage("Error setting video mode.\n");
         shutdownall();
         std::exit(0);
     }
