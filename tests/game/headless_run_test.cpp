@@ -10,18 +10,14 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "../support/testfiles.h"
 #include "world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readfile(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testfiles::readfile;
 
 struct HeadlessRun : ::testing::Test {
     fs::path dir;
@@ -33,28 +29,7 @@ struct HeadlessRun : ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    static void writetinyboard(const std::string &path) {
-        resetspritelists();
-        sectorcount = 1;
-        wallcount = 4;
-        const int32_t corners[4][2] = {{0, 0}, {2048, 0}, {2048, 2048}, {0, 2048}};
-        for (int i = 0; i < 4; i++) {
-            walls[i] = Wall{};
-            walls[i].startx = corners[i][0];
-            walls[i].starty = corners[i][1];
-            walls[i].loopnext = int16_t((i + 1) % 4);
-            walls[i].otherwall = walls[i].othersector = -1;
-        }
-        sectors[0] = Sector{};
-        sectors[0].firstwall = 0;
-        sectors[0].nwalls = 4;
-        sectors[0].ceilheight = -16384;
-        sectors[0].floorheight = 8192;
-        int s = allocsprite(0, 1);
-        ASSERT_GE(s, 0);
-        sprites[s].worldx = sprites[s].worldy = 1024;
-        ASSERT_EQ(writeboard(path.c_str(), 512, 512, 0, 0, 0), 0);
-    }
+    static void writetinyboard(const std::string &path) { testfiles::writesquareroom(path, 2048, 512, true); }
 
     int run(const std::string &board, const std::string &log, const std::string &env = "TESSEL_FASTCLOCK=1") {
         std::string command = "cd '" + dir.string() + "' && " + env +

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/testfiles.h"
 #include "world.h"
 
 namespace {
@@ -27,39 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string readfile(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testfiles::readfile;
+using testfiles::readlines;
 
-std::vector<std::string> readlines(const fs::path &p) {
-    std::vector<std::string> lines;
-    std::istringstream in(readfile(p));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
-void writetinyboard(const std::string &path) {
-    resetspritelists();
-    sectorcount = 1;
-    wallcount = 4;
-    const int32_t corners[4][2] = {{0, 0}, {4096, 0}, {4096, 4096}, {0, 4096}};
-    for (int i = 0; i < 4; i++) {
-        walls[i] = Wall{};
-        walls[i].startx = corners[i][0];
-        walls[i].starty = corners[i][1];
-        walls[i].loopnext = int16_t((i + 1) % 4);
-        walls[i].otherwall = walls[i].othersector = -1;
-    }
-    sectors[0] = Sector{};
-    sectors[0].firstwall = 0;
-    sectors[0].nwalls = 4;
-    sectors[0].ceilheight = -16384;
-    sectors[0].floorheight = 8192;
-    ASSERT_EQ(writeboard(path.c_str(), 1024, 1024, 0, 0, 0), 0);
-}
+void writetinyboard(const std::string &path) { testfiles::writesquareroom(path, 4096, 1024, false); }
 
 // Ports the system reports free right now; the games bind them moments later.
 std::vector<int> freeports(int count) {

@@ -8,18 +8,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "../support/testfiles.h"
 #include "xvfb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readfile(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testfiles::readfile;
 
 struct ScriptedWindow : ::testing::Test {
     fs::path dir;

@@ -1,0 +1,56 @@
+// Small helpers shared by the tests that run the built game: reading what it
+// wrote and making a one-room board for it to play on.
+#pragma once
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "world.h"
+
+namespace testfiles {
+
+inline std::string readfile(const std::filesystem::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::vector<std::string> readlines(const std::filesystem::path &p) {
+    std::vector<std::string> lines;
+    std::istringstream in(readfile(p));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A closed square room of the given side with its corner at the origin; the
+// start is at (start, start). With a sprite, one stands in the room's middle
+// quarter so the board also carries a sprite record.
+inline void writesquareroom(const std::string &path, int32_t side, int32_t start, bool withsprite) {
+    resetspritelists();
+    sectorcount = 1;
+    wallcount = 4;
+    const int32_t corners[4][2] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+    for (int i = 0; i < 4; i++) {
+        walls[i] = Wall{};
+        walls[i].startx = corners[i][0];
+        walls[i].starty = corners[i][1];
+        walls[i].loopnext = int16_t((i + 1) % 4);
+        walls[i].otherwall = walls[i].othersector = -1;
+    }
+    sectors[0] = Sector{};
+    sectors[0].firstwall = 0;
+    sectors[0].nwalls = 4;
+    sectors[0].ceilheight = -16384;
+    sectors[0].floorheight = 8192;
+    if (withsprite) {
+        int s = allocsprite(0, 1);
+        ASSERT_GE(s, 0);
+        sprites[s].worldx = sprites[s].worldy = side / 2;
+    }
+    ASSERT_EQ(writeboard(path.c_str(), start, start, 0, 0, 0), 0);
+}
+
+}  // namespace testfiles
