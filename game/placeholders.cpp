@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include "config.h"
+#include "doors.h"
 #include "game.h"
 #include "geometry.h"
 #include "platform.h"
+#include "weapons.h"
 #include "world.h"
 
 // ---- Board preparation ----
@@ -20,6 +22,9 @@ void runanimations() {}
 void runsectoreffects() {}
 void runactors() {}
 void touchpickups(int, int) {}
+void usesector(int) {}
+void triggerchannel(int) {}
+void fireweapon(int, int32_t, int32_t, int32_t, int32_t, int32_t, int, int) {}
 
 // ---- Status bar and frame ----
 

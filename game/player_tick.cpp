@@ -12,11 +12,6 @@
 #include "weapons.h"
 #include "world.h"
 
-// Their modules may not be linked in yet; until then using and firing do nothing.
-extern void usesector(int sector) __attribute__((weak));
-extern void triggerchannel(int channel) __attribute__((weak));
-extern void fireweapon(int player, int32_t x, int32_t y, int32_t z, int32_t angle, int32_t pitch, int sector,
-                       int weapon) __attribute__((weak));
 
 // Death countdown and respawn, with the sparks.
 void respawnplayer(int p);
@@ -118,7 +113,7 @@ void drink(int p, int w) {
 void operateswitch(int16_t *tile, int16_t *tagkind, int16_t *taglink) {
     bool oneshot = false;
     int16_t next = switchedtile(*tile, &oneshot);
-    if (triggerchannel) triggerchannel(*taglink);
+    triggerchannel(*taglink);
     *tile = next;
     if (oneshot) *tagkind = *taglink = 0;
     playsound("switch.wav", (nextrandom() & 255) + 3968, 256);
@@ -133,7 +128,7 @@ void use(int p) {
     drink(p, t.wall);
     if (plrprevbuttons[p] & BUTTONUSE) return;
 
-    if (validsector(t.sector) && sectors[t.sector].taglink == 0 && usesector) usesector(t.sector);
+    if (validsector(t.sector) && sectors[t.sector].taglink == 0) usesector(t.sector);
     if (validwall(t.wall) && walls[t.wall].tagkind == SWITCHWALLKIND) {
         Wall &w = walls[t.wall];
         operateswitch(&w.tile, &w.tagkind, &w.taglink);
@@ -173,7 +168,7 @@ void fire(int p) {
     default: break;
     }
     if (!shoot) return;
-    if (fireweapon) fireweapon(p, plrx[p], plry[p], plrz[p], plrangle[p], plrpitch[p], plrsector[p], weapon);
+    fireweapon(p, plrx[p], plry[p], plrz[p], plrangle[p], plrpitch[p], plrsector[p], weapon);
     if (weapon == 2) addbombs(p, -1);
     if (weapon == 3) addmissiles(p, -1);
     if (weapon == 4) addgrabbers(p, -1);
