@@ -7,7 +7,7 @@
 void queueinputs() {
     // A full ring would wrap the head onto the tail and make every waiting
     // tick look consumed; the newest input is dropped instead.
-    if (((uint32_t(queuehead[0]) - uint32_t(queuetail)) & (INPUTQUEUESIZE - 1)) == INPUTQUEUESIZE - 1) {
+    if (inputqueuefull()) {
         std::printf("queueinputs(): input queue full, input dropped.\n");
         return;
     }

@@ -59,8 +59,6 @@ Role role() {
     return myplayer == firstplayer ? Role::master : Role::slave;
 }
 
-bool queuefull() { return ((queuehead[0] - queuetail) & (INPUTQUEUESIZE - 1)) == INPUTQUEUESIZE - 1; }
-
 bool flipcoin() {
     coin ^= coin << 13;
     coin ^= coin >> 17;
@@ -257,7 +255,7 @@ void gametimerhook() {
     if (outgoingbacklog() >= BACKLOGLIMIT) return;
     if (now == Role::waiting) return;
     // A full queue would have to drop the tick; sampling waits instead.
-    if (now == Role::master && queuefull()) return;
+    if (now == Role::master && inputqueuefull()) return;
 
     readcontrols();
     if (now == Role::slave) {
@@ -281,7 +279,7 @@ void receivemessages() {
         // With the queue full a tick message could not be queued; it waits
         // in the transport, which holds back its acknowledgements in turn.
         Role now = role();
-        if (now == Role::waiting || (now == Role::slave && queuefull())) return;
+        if (now == Role::waiting || (now == Role::slave && inputqueuefull())) return;
         int length = getpacket(&from, message);
         if (length <= 0) return;
         if (from < 0 || from >= MAXPLAYERS) continue;

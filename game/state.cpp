@@ -39,7 +39,14 @@ void resetgamestate() {
     viewplayer = 0;
 }
 
-bool tickqueued() { return queuetail != queuehead[0]; }
+namespace {
+// The indices may come back from a saved game: only their low bits count,
+// and the difference is taken unsigned so that no value can overflow it.
+int32_t queuedticks() { return int32_t((uint32_t(queuehead[0]) - uint32_t(queuetail)) & (INPUTQUEUESIZE - 1)); }
+}  // namespace
+
+bool tickqueued() { return queuedticks() != 0; }
+bool inputqueuefull() { return queuedticks() == INPUTQUEUESIZE - 1; }
 
 // Measured from the last queueing; one whole tick is 65535. A frame drawn
 // long after the last input saturates instead of overflowing.

@@ -69,6 +69,8 @@ void shutdownsequence(int announce);
 void resetgamestate();
 // One tick is due: every player has queued input past queuetail.
 bool tickqueued();
+// Another tick would wrap the ring onto its tail.
+bool inputqueuefull();
 // The blend handed to the frame: (engineclock - lastqueueclock) * 21845.
 int32_t frameblend();
 

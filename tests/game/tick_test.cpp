@@ -70,6 +70,20 @@ TEST_F(TickTest, FullQueueDropsNewestInsteadOfWrapping) {
     EXPECT_EQ(tickinput[0].forward, int8_t(254));
 }
 
+TEST_F(TickTest, QueueIndicesCountOnlyTheirLowBits) {
+    // Indices from a saved game may carry high bits: 257 is slot 1.
+    queuehead[0] = INPUTQUEUESIZE + 1;
+    EXPECT_TRUE(tickqueued());
+    EXPECT_FALSE(inputqueuefull());
+    runtick();
+    EXPECT_FALSE(tickqueued());
+    // Far-apart values neither overflow nor look like a free ring.
+    queuehead[0] = INT32_MIN;
+    queuetail = 1;
+    EXPECT_TRUE(inputqueuefull());
+    EXPECT_TRUE(tickqueued());
+}
+
 TEST_F(TickTest, RecordingWrapsAtItsLastTick) {
     for (int i = 0; i < RECORDLIMIT + 5; i++) {
         latestinput[0].buttons = uint16_t(i);
