@@ -22,13 +22,11 @@ SlopeBase slopebase(int s)
     return {w.startx, w.starty, sub(x2, w.startx), sub(y2, w.starty), true};
 }
 
+int32_t baseroot(const SlopeBase &b) { return fastsqrt(uint32_t(add(mul(b.dx, b.dx), mul(b.dy, b.dy)))); }
+
 // Scaled length of the base line; 0 when it has none, and then the
 // surface is taken as flat.
-int32_t baselength(const SlopeBase &b)
-{
-    if (!b.ok) return 0;
-    return fastsqrt(uint32_t(add(mul(b.dx, b.dx), mul(b.dy, b.dy)))) * 32;
-}
+int32_t baselength(const SlopeBase &b) { return b.ok ? baseroot(b) * 32 : 0; }
 
 int32_t slopedheight(int32_t height, int16_t slope, const SlopeBase &b, int32_t length, int32_t x, int32_t y)
 {
@@ -45,12 +43,20 @@ void tilt(int s, int32_t x, int32_t y, int32_t z, bool ceiling)
     if (i == 0) return;
     Sector &sec = sectors[s];
     int32_t height = ceiling ? sec.ceilheight : sec.floorheight;
-    int32_t len = fastsqrt(uint32_t(add(mul(b.dx, b.dx), mul(b.dy, b.dy))));
-    int16_t slope = int16_t(muldiv(shl(sub(z, height), 8), len, i));
+    int16_t slope = int16_t(muldiv(shl(sub(z, height), 8), baseroot(b), i));
     int16_t &field = ceiling ? sec.ceilslope : sec.floorslope;
     int16_t &flags = ceiling ? sec.ceilflags : sec.floorflags;
     field = slope;
     flags = int16_t(slope ? (flags | 2) : (flags & ~2));
+}
+
+// One surface of a valid sector at (x, y); flat unless flag 2 is set.
+int32_t surfacez(int s, int32_t height, int16_t slope, int16_t flags, int32_t x, int32_t y)
+{
+    if (!(flags & 2)) return height;
+    SlopeBase b = slopebase(s);
+    int32_t len = baselength(b);
+    return len ? slopedheight(height, slope, b, len, x, y) : height;
 }
 
 } // namespace
@@ -59,20 +65,14 @@ int32_t ceilingzat(int sector, int32_t x, int32_t y)
 {
     if (!validsector(sector)) return 0;
     const Sector &sec = sectors[sector];
-    if (!(sec.ceilflags & 2)) return sec.ceilheight;
-    SlopeBase b = slopebase(sector);
-    int32_t len = baselength(b);
-    return len ? slopedheight(sec.ceilheight, sec.ceilslope, b, len, x, y) : sec.ceilheight;
+    return surfacez(sector, sec.ceilheight, sec.ceilslope, sec.ceilflags, x, y);
 }
 
 int32_t floorzat(int sector, int32_t x, int32_t y)
 {
     if (!validsector(sector)) return 0;
     const Sector &sec = sectors[sector];
-    if (!(sec.floorflags & 2)) return sec.floorheight;
-    SlopeBase b = slopebase(sector);
-    int32_t len = baselength(b);
-    return len ? slopedheight(sec.floorheight, sec.floorslope, b, len, x, y) : sec.floorheight;
+    return surfacez(sector, sec.floorheight, sec.floorslope, sec.floorflags, x, y);
 }
 
 void heightsat(int sector, int32_t x, int32_t y, int32_t *ceil, int32_t *floor)
