@@ -29,11 +29,6 @@ void addclipline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t object)
     cliplines[cliplinecount++] = {x1, y1, x2, y2, int16_t(object)};
 }
 
-// The square around the whole move that bounds what it can reach.
-struct Box {
-    int32_t xmin, ymin, xmax, ymax;
-};
-
 void clipwalls(int s, int32_t x, int32_t y, int32_t z, int32_t gx, int32_t gy, const Box &box,
                const ClipParams &p)
 {
@@ -41,13 +36,9 @@ void clipwalls(int s, int32_t x, int32_t y, int32_t z, int32_t gx, int32_t gy, c
     for (int w = r.first; w < r.end; w++) {
         int32_t x1 = walls[w].startx, y1 = walls[w].starty, x2, y2;
         if (!wallend(w, x2, y2)) continue;
-        if ((x1 < box.xmin && x2 < box.xmin) || (x1 > box.xmax && x2 > box.xmax)) continue;
-        if ((y1 < box.ymin && y2 < box.ymin) || (y1 > box.ymax && y2 > box.ymax)) continue;
+        if (!wallinbox(x1, y1, x2, y2, box)) continue;
         int32_t dx = sub(x2, x1), dy = sub(y2, y1);
         if (mul(dx, sub(y, y1)) < mul(sub(x, x1), dy)) continue;
-        int32_t a = dx > 0 ? mul(dx, sub(box.ymin, y1)) : mul(dx, sub(box.ymax, y1));
-        int32_t b = dy > 0 ? mul(dy, sub(box.xmax, x1)) : mul(dy, sub(box.xmin, x1));
-        if (!(a < b)) continue;
 
         int32_t hx, hy, hz;
         if (!rayhitsline(x, y, 0, gx, gy, 0, x1, y1, x2, y2, &hx, &hy, &hz)) { hx = x; hy = y; }

@@ -14,22 +14,6 @@ constexpr int32_t INRANGEMARGIN = 768;
 // The largest clip distance a sprite can add.
 constexpr int32_t REACHMARGIN = 1024;
 
-struct Box {
-    int32_t xmin, ymin, xmax, ymax;
-};
-
-// The wall tests of movement's search: the wall touches the box and the
-// point is not behind it.
-bool wallinbox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const Box &box)
-{
-    if ((x1 < box.xmin && x2 < box.xmin) || (x1 > box.xmax && x2 > box.xmax)) return false;
-    if ((y1 < box.ymin && y2 < box.ymin) || (y1 > box.ymax && y2 > box.ymax)) return false;
-    int32_t dx = sub(x2, x1), dy = sub(y2, y1);
-    int32_t a = dx > 0 ? mul(dx, sub(box.ymin, y1)) : mul(dx, sub(box.ymax, y1));
-    int32_t b = dy > 0 ? mul(dy, sub(box.xmax, x1)) : mul(dy, sub(box.xmin, x1));
-    return a < b;
-}
-
 bool floorspriteunder(const Sprite &sp, int32_t x, int32_t y, int32_t margin)
 {
     int32_t xs[4], ys[4];
