@@ -12,17 +12,26 @@ WallRange sectorwalls(int s)
     return {first, first + count};
 }
 
+namespace {
+
+// One edge's part of the crossing parity, for an edge given relative to the
+// point: the parity of the edges crossing the horizontal line on the -x side
+// collects in the sign bit of the xor of these.
+uint32_t crossingterm(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if ((y1 ^ y2) >= 0) return 0;
+    if ((x1 ^ x2) >= 0) return uint32_t(x1);
+    return uint32_t(sub(mul(x1, y2), mul(x2, y1)) ^ y2);
+}
+
+} // namespace
+
 bool polygonholdsorigin(const int32_t *xs, const int32_t *ys, int n)
 {
-    // The parity of the edges crossing the horizontal line on the -x side
-    // collects in the sign bit of k.
     uint32_t k = 0;
     for (int i = 0; i < n; i++) {
         int j = i + 1 == n ? 0 : i + 1;
-        int32_t x1 = xs[i], y1 = ys[i], x2 = xs[j], y2 = ys[j];
-        if ((y1 ^ y2) >= 0) continue;
-        if ((x1 ^ x2) >= 0) k ^= uint32_t(x1);
-        else k ^= uint32_t(sub(mul(x1, y2), mul(x2, y1)) ^ y2);
+        k ^= crossingterm(xs[i], ys[i], xs[j], ys[j]);
     }
     return (k >> 31) != 0;
 }
@@ -61,11 +70,7 @@ int pointinsector(int32_t x, int32_t y, int sector)
     for (int w = r.first; w < r.end; w++) {
         int32_t ex, ey;
         if (!wallend(w, ex, ey)) continue;
-        int32_t x1 = sub(walls[w].startx, x), y1 = sub(walls[w].starty, y);
-        int32_t x2 = sub(ex, x), y2 = sub(ey, y);
-        if ((y1 ^ y2) >= 0) continue;
-        if ((x1 ^ x2) >= 0) k ^= uint32_t(x1);
-        else k ^= uint32_t(sub(mul(x1, y2), mul(x2, y1)) ^ y2);
+        k ^= crossingterm(sub(walls[w].startx, x), sub(walls[w].starty, y), sub(ex, x), sub(ey, y));
     }
     return int(k >> 31);
 }
