@@ -22,7 +22,6 @@ constexpr int32_t MINWIDTH = 320, MINHEIGHT = 200, MAXWIDTH = 1600, MAXHEIGHT = 
 
 bool modeslisted = false;
 int32_t lockcount = 0;
-uint8_t modechanged = 1;
 std::vector<uint8_t> framebuffer;
 std::vector<uint8_t> shown;
 int32_t shownwidth = 0, shownheight = 0;
@@ -49,7 +48,6 @@ int openvideomode(int32_t width, int32_t height, int32_t fullscreen) {
     rowpitch = pitch;
     framebase = nullptr;
     lockcount = 0;
-    modechanged = 1;
     OSD_FitScreen(width, height);
     return 0;
 }
@@ -135,7 +133,6 @@ int switchvideomode(int32_t width, int32_t height, int32_t fullscreen) {
     std::snprintf(title, sizeof title, "%s (%dx%d %s)", apptitle, width, height, fullscreen ? "fullscreen" : "windowed");
     platformbackend().settitle(title);
     acquireinput(1);
-    modechanged = 1;
     return 0;
 }
 
@@ -143,10 +140,6 @@ void lockframe() {
     if (lockcount++ > 0) return;
     if (frameredirected) return;
     framebase = framebuffer.empty() ? nullptr : framebuffer.data();
-    if (modechanged) {
-        rowpitch = pitchfor(modewidth, modefullscreen);
-        modechanged = 0;
-    }
 }
 
 void unlockframe() {
@@ -163,11 +156,8 @@ void showframe() {
     if (frameredirected) return;
     if (lockcount != 0) {
         std::printf("Frame still locked %d times when showframe() called.\n", lockcount);
-        // Without a frame the unlock does nothing, so the count is dropped at once.
-        while (lockcount > 0) {
-            if (!framebase) lockcount = 0;
-            else unlockframe();
-        }
+        framebase = nullptr;
+        lockcount = 0;
     }
     if (framebuffer.empty()) return;
     shownwidth = modewidth;
