@@ -31,7 +31,7 @@ bool headlessstartuplog(const char *) { return false; }
 int headlesslistmodes(int32_t (*)[2], int, int32_t *, int32_t *) { return -1; }
 void headlessacquire(int, int) {}
 const PlatformBackend headlessbackend = {"headless", headlessstart, headlessstop, headlesspoll,
-                                         headlessopenmode, headlesspresent, headlesspalette, headlesstitle, false,
+                                         headlessopenmode, headlesspresent, headlesspalette, headlesstitle,
                                          headlessstartuplog, headlesslistmodes, headlessacquire};
 const PlatformBackend *backend = &headlessbackend;
 char fixedfirstargument[] = "tesselapp";

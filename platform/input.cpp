@@ -180,9 +180,7 @@ void acquireinput(int flag) {
 void pollinput() {
     stepwheeltimer(wheeldowntimer, 5, 16);
     stepwheeltimer(wheeluptimer, 6, 32);
-    const PlatformBackend &backend = platformbackend();
-    backend.poll();
-    if (backend.repeatskeys) runkeyrepeat();
+    platformbackend().poll();
 }
 
 void takemousemotion(int32_t *dx, int32_t *dy) {

@@ -18,7 +18,8 @@ struct PlatformBackend {
     int (*start)();                                 // 0, or -1 when unusable
     void (*stop)();
     // Window messages and devices: presses and releases through keyevent,
-    // close requests into quitrequested.
+    // close requests into quitrequested, and the repeat of held keys
+    // (runkeyrepeat) where the back end has a keyboard.
     void (*poll)();
     // A window or screen of this size: 0, or -1.
     int (*openmode)(int32_t width, int32_t height, int32_t fullscreen);
@@ -27,7 +28,6 @@ struct PlatformBackend {
     void (*present)(const uint8_t *frame, int32_t width, int32_t height, int32_t pitch, const uint8_t *palette);
     void (*palettechanged)(int32_t first, int32_t count);
     void (*settitle)(const char *title);
-    bool repeatskeys;  // held keys repeat (runkeyrepeat after every poll)
     // A start-up line without its line end for the start-up window; true
     // while that window exists, and the pump then runs so it stays responsive.
     bool (*startuplog)(const char *line);

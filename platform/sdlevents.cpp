@@ -193,7 +193,6 @@ bool sdlstartuplog(const char *line) {
 
 extern const PlatformBackend windowedbackend = {
     "windowed", sdlstart, sdlstop, sdlpoll, sdlopen, sdlpresent, sdlpalette, sdlsettitle,
-    false,  // held keys repeat from sdlpoll, except under a script
     sdlstartuplog, sdllistmodes, sdlacquire};
 
 void usewindowedbackend() {}
