@@ -72,7 +72,6 @@ int getpacket(int16_t *player, uint8_t *buffer);
 void ungetpacket();
 int fetchoobmessage(NetAddress *address, uint8_t *buffer, int *length);
 void announceleave();
-void transportidle();
 // Most sequenced messages waiting for acknowledgement from any one player.
 int outgoingbacklog();
 void resetpeer(int player);

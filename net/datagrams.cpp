@@ -92,12 +92,11 @@ NetStats netstats() { return net->stats; }
 void printnetstats() {
     trace("Networking statistics summary\n");
     if (networkactive) {
-        int steps = 0;
-        for (int p = firstplayer; p >= 0 && p < MAXPLAYERS && steps < MAXPLAYERS; p = nextplayer[p], steps++) {
+        forchain([&](int p) {
             char text[64];
             formataddress(&net->peers[p].address, text, sizeof text);
             trace("Player %d: %s\n", p, text);
-        }
+        });
     }
     const NetStats &s = net->stats;
     trace("TX Bytes/Packets/Errors:  %d/%d/%d\nRX Bytes/Packets/Errors:  %d/%d/%d\n", s.txbytes, s.txpackets,

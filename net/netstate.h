@@ -85,12 +85,26 @@ inline void countup(int32_t &counter, int32_t by = 1) { counter = int32_t(uint32
 // a precedes b when the 8-bit difference, read as a signed byte, is negative.
 inline bool precedes(uint8_t a, uint8_t b) { return int8_t(uint8_t(a - b)) < 0; }
 
-// Calls visit(p) for each player in chain order, bounded against a damaged chain.
-template <class Visit>
-void forchain(Visit visit) {
+// The first player in chain order for whom match(p) holds, or -1; the walk
+// is bounded against a damaged chain.
+template <class Match>
+int findinchain(Match match) {
     int steps = 0;
     for (int p = firstplayer; p >= 0 && p < MAXPLAYERS && steps < MAXPLAYERS; p = nextplayer[p], steps++)
-        visit(p);
+        if (match(p)) return p;
+    return -1;
 }
+
+// Calls visit(p) for each player in chain order.
+template <class Visit>
+void forchain(Visit visit) {
+    findinchain([&](int p) {
+        visit(p);
+        return false;
+    });
+}
+
+// Writes the checksum of everything after it into the first 4 bytes.
+void sealdatagram(uint8_t *datagram, int length);
 
 }  // namespace netstate

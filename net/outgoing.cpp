@@ -147,8 +147,7 @@ void netstate::processoutgoing() {
             bool sent = false;
             if (pos > 5 && (count > 0 || clockmoved || (q.ackpending & 1))) {
                 datagram[4] = uint8_t(count);
-                uint32_t crc = packetcrc(datagram + 4, size_t(pos - 4));
-                for (int i = 0; i < 4; i++) datagram[i] = uint8_t(crc >> (8 * i));
+                sealdatagram(datagram, pos);
                 senddatagram(&q.address, datagram, pos);
                 sent = true;
                 // Numbers count as acknowledged only once a datagram listing

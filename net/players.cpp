@@ -116,8 +116,5 @@ int compareaddress(const NetAddress *a, const NetAddress *b) {
 
 int findpeer(const NetAddress *address) {
     if (!networkactive || !address) return -1;
-    int steps = 0;
-    for (int p = firstplayer; p >= 0 && p < MAXPLAYERS && steps < MAXPLAYERS; p = nextplayer[p], steps++)
-        if (compareaddress(&net->peers[p].address, address) == 0) return p;
-    return -1;
+    return findinchain([&](int p) { return compareaddress(&net->peers[p].address, address) == 0; });
 }

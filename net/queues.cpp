@@ -99,8 +99,7 @@ void sendoobpacketto(const NetAddress *address, const uint8_t *payload, int leng
     datagram[7] = 2;
     std::memcpy(datagram + 8, payload, size_t(length));
     int total = 8 + length;
-    uint32_t crc = packetcrc(datagram + 4, size_t(total - 4));
-    for (int i = 0; i < 4; i++) datagram[i] = uint8_t(crc >> (8 * i));
+    sealdatagram(datagram, total);
     if (tracing()) {
         char text[64];
         formataddress(address, text, sizeof text);
@@ -179,15 +178,9 @@ int fetchoobmessage(NetAddress *address, uint8_t *buffer, int *length) {
 }
 
 void announceleave() {
-    if (!networkactive) return;
-    forchain([&](int p) {
-        if (p == myplayer) return;
-        uint8_t message[2] = {255, uint8_t(myplayer)};
-        sendpacket(p, message, 2);
-    });
+    uint8_t message[2] = {255, uint8_t(myplayer)};
+    sendpacket(-1, message, 2);
 }
-
-void transportidle() {}
 
 int outgoingbacklog() {
     if (!networkactive) return 0;

@@ -50,10 +50,7 @@ void trace(const char *format, ...) {
 }
 
 bool inchain(int player) {
-    int steps = 0;
-    for (int p = firstplayer; p >= 0 && p < MAXPLAYERS && steps < MAXPLAYERS; p = nextplayer[p], steps++)
-        if (p == player) return true;
-    return false;
+    return findinchain([&](int p) { return p == player; }) >= 0;
 }
 
 }  // namespace netstate
