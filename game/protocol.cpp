@@ -14,6 +14,13 @@ constexpr uint8_t SENDFORWARD = 1, SENDSTRAFE = 2, SENDTURN = 4, SENDBUTTONSLOW 
 // Type-0 nibble bits.
 constexpr uint8_t TICKFORWARD = 1, TICKSTRAFE = 2, TICKTURN = 4, TICKBUTTONS = 8;
 
+// Bytes of type-0 nibbles, one nibble per player. Both ends take it from
+// the same bounded count, so they agree whatever playercount holds.
+int nibblebytecount() {
+    int n = (playercount + 1) >> 1;
+    return n < 0 ? 0 : (n > MAXPLAYERS / 2 ? MAXPLAYERS / 2 : n);
+}
+
 }  // namespace
 
 int encodeinputchanges(const PlayerInput &now, const PlayerInput &base, bool full, uint8_t *out) {
@@ -50,9 +57,7 @@ bool applyinputchanges(const uint8_t *message, int length, PlayerInput *input) {
 
 int encodetick(const PlayerInput *latest, PlayerInput *base, bool full, const uint8_t *seeds, int seedcount,
                int *seedstaken, uint8_t out[MAXMESSAGE]) {
-    int nibblebytes = (playercount + 1) >> 1;
-    if (nibblebytes < 0) nibblebytes = 0;
-    if (nibblebytes > MAXPLAYERS / 2) nibblebytes = MAXPLAYERS / 2;
+    int nibblebytes = nibblebytecount();
     std::memset(out, 0, size_t(1 + nibblebytes));
     out[0] = MESSAGETICK;
     int n = 1 + nibblebytes;
@@ -89,8 +94,8 @@ bool decodetick(const uint8_t *message, int length, PlayerInput *latest, uint8_t
     ByteReader in(message, size_t(length));
     uint8_t type = 0;
     in.u8(type);
-    int nibblebytes = (playercount + 1) >> 1;
-    const uint8_t *nibbles = in.view(size_t(nibblebytes < 0 ? 0 : nibblebytes));
+    int nibblebytes = nibblebytecount();
+    const uint8_t *nibbles = in.view(size_t(nibblebytes));
     if (type != MESSAGETICK || !nibbles) return false;
     PlayerInput next[MAXPLAYERS];
     std::memcpy(next, latest, sizeof next);
