@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/spritelists.h"
 #include "world.h"
 
 namespace {
@@ -103,16 +104,8 @@ protected:
     }
 };
 
-std::vector<int> sectorlist(int sector) {
-    std::vector<int> out;
-    for (int i = firstinsector[sector]; i >= 0 && out.size() <= SPRITELIMIT; i = nextinsector[i]) out.push_back(i);
-    return out;
-}
-std::vector<int> statuslist(int status) {
-    std::vector<int> out;
-    for (int i = firstinstatus[status]; i >= 0 && out.size() <= SPRITELIMIT; i = nextinstatus[i]) out.push_back(i);
-    return out;
-}
+using spritelists::sectorlist;
+using spritelists::statuslist;
 
 // Every byte a board read may change.
 std::vector<uint8_t> worldbytes() {

@@ -2,21 +2,13 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "../support/spritelists.h"
 #include "world.h"
 
 namespace {
 
-std::vector<int> sectorlist(int sector) {
-    std::vector<int> out;
-    for (int i = firstinsector[sector]; i >= 0 && out.size() <= SPRITELIMIT; i = nextinsector[i]) out.push_back(i);
-    return out;
-}
-
-std::vector<int> statuslist(int status) {
-    std::vector<int> out;
-    for (int i = firstinstatus[status]; i >= 0 && out.size() <= SPRITELIMIT; i = nextinstatus[i]) out.push_back(i);
-    return out;
-}
+using spritelists::sectorlist;
+using spritelists::statuslist;
 
 // Walks every list of both kinds and checks the back links and the fields.
 void expectconsistent() {
