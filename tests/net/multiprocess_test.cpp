@@ -2,12 +2,9 @@
 // own network file and scripted keys, must simulate the same ticks from
 // the same inputs, also when datagrams are lost, duplicated or reordered
 // and when a slave stalls, and must all end when one of them quits.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,12 +12,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../support/testfiles.h"
+#include "nettesting.h"
 #include "world.h"
 
 namespace {
@@ -31,24 +30,17 @@ using Clock = std::chrono::steady_clock;
 using testfiles::readfile;
 using testfiles::readlines;
 
-
 void writetinyboard(const std::string &path) { testfiles::writesquareroom(path, 4096, 1024, false); }
 
 // Ports the system reports free right now; the games bind them moments later.
+// The peers are all held until the end so that no port comes back twice.
 std::vector<int> freeports(int count) {
-    std::vector<int> fds, ports;
+    std::vector<std::unique_ptr<RawPeer>> held;
+    std::vector<int> ports;
     for (int i = 0; i < count; i++) {
-        int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        socklen_t size = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size);
-        fds.push_back(fd);
-        ports.push_back(ntohs(a.sin_port));
+        held.push_back(std::make_unique<RawPeer>());
+        ports.push_back(held.back()->port());
     }
-    for (int fd : fds) close(fd);
     return ports;
 }
 

@@ -13,10 +13,7 @@ namespace {
 class NetGame : public ::testing::Test {
 protected:
     void start(int me, int players) {
-        setnettrace(0);
-        selecttransport(0);
-        netport = 0;
-        starttransport(1);
+        startalone();
         ASSERT_TRUE(networkactive);
         std::string mine = "127.0.0.1:" + std::to_string(localport());
         for (int p = 0; p < players; p++) {
@@ -30,8 +27,7 @@ protected:
         resetnetgame();
     }
     void TearDown() override {
-        for (int p = 0; p < MAXPLAYERS; p++) resetpeer(p);  // nobody waits for the raw peers
-        stoptransport();
+        stopalone();
         resetgamestate();
         resetnetgame();
     }

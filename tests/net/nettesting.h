@@ -70,6 +70,22 @@ private:
     int port_ = 0;
 };
 
+// Transport 0 alone as player 0's machine, on a port the system picks;
+// raw peers play the other machines.
+inline void startalone() {
+    setnettrace(0);
+    selecttransport(0);
+    netport = 0;
+    starttransport(1);
+}
+// Raw peers never acknowledge, so nothing may wait for them on the way out;
+// the default port comes back for the tests that rely on it.
+inline void stopalone() {
+    for (int p = 0; p < MAXPLAYERS; p++) resetpeer(p);
+    stoptransport();
+    netport = DEFAULTNETPORT;
+}
+
 struct Delivered {
     int from;
     Bytes payload;

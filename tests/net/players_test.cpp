@@ -8,17 +8,10 @@ namespace {
 class Players : public ::testing::Test {
 protected:
     void SetUp() override {
-        setnettrace(0);
-        selecttransport(0);
-        netport = 0;
-        starttransport(1);
+        startalone();
         ASSERT_TRUE(networkactive);
     }
-    void TearDown() override {
-        for (int p = 0; p < MAXPLAYERS; p++) resetpeer(p);  // nobody waits for the raw peers
-        stoptransport();
-        netport = DEFAULTNETPORT;
-    }
+    void TearDown() override { stopalone(); }
 };
 
 TEST_F(Players, HostTextsAndTheirPorts) {

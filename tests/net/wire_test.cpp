@@ -17,10 +17,7 @@ TEST(Crc, MatchesTheStandardCheckValue) {
 class Wire : public ::testing::Test {
 protected:
     void SetUp() override {
-        setnettrace(0);
-        selecttransport(0);
-        netport = 0;
-        starttransport(1);
+        startalone();
         ASSERT_TRUE(networkactive);
         port_ = localport();
         ASSERT_EQ(addplayerhost(("127.0.0.1:" + std::to_string(port_)).c_str()), 0);
@@ -28,10 +25,7 @@ protected:
         myplayer = 0;
         ASSERT_EQ(awaitplayers(), 0);
     }
-    void TearDown() override {
-        for (int p = 0; p < MAXPLAYERS; p++) resetpeer(p);  // nobody waits for the raw peer
-        stoptransport();
-    }
+    void TearDown() override { stopalone(); }
 
     // One getpacket; answers the payload delivered, if any.
     Bytes poll() {
