@@ -7,23 +7,16 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "fixture.h"
 #include "geometry.h"
 #include "tables.h"
 #include "world.h"
 
+using fixture::nearsolidwall;
+
 namespace {
 
 constexpr int32_t WALLDIST = 128;
-
-bool nearsolidwall(int32_t x, int32_t y)
-{
-    for (int w = 0; w < wallcount; w++) {
-        if (walls[w].othersector >= 0) continue;
-        const Wall &a = walls[w], &b = walls[a.loopnext];
-        if (segmentnearbox(x, y, a.startx, a.starty, b.startx, b.starty, WALLDIST) != 0) return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -49,7 +42,7 @@ TEST(DemoBoard, RandomWalksStayInsideAndClear)
     for (int i = 0; i < SPRITELIMIT; i++) {
         const Sprite &sp = sprites[i];
         if (sp.sector >= 0 && sp.sector < sectorcount && pointinsector(sp.worldx, sp.worldy, sp.sector) == 1 &&
-            !nearsolidwall(sp.worldx, sp.worldy))
+            !nearsolidwall(sp.worldx, sp.worldy, WALLDIST))
             spots.push_back({sp.worldx, sp.worldy, sp.sector});
     }
     std::mt19937 rng(7);
@@ -64,7 +57,7 @@ TEST(DemoBoard, RandomWalksStayInsideAndClear)
             int32_t vx = int32_t(std::lround(v * std::cos(a) * 16384)), vy = int32_t(std::lround(v * std::sin(a) * 16384));
             int32_t fromx = x, fromy = y;
             movewithclipping(&x, &y, z, &s, vx, vy, WALLDIST, 1024, 1024, 65537);
-            if (s < 0 || pointinsector(x, y, s) != 1 || nearsolidwall(x, y)) {
+            if (s < 0 || pointinsector(x, y, s) != 1 || nearsolidwall(x, y, WALLDIST)) {
                 ADD_FAILURE() << "walk " << walk << " move " << i << " from " << fromx << "," << fromy << " by " << vx
                               << "," << vy << " ended at " << x << "," << y << " in sector " << s;
                 return;

@@ -1,6 +1,7 @@
 #include "fixture.h"
 #include <cmath>
 #include <numbers>
+#include "geometry.h"
 #include "tables.h"
 #include "tiles.h"
 
@@ -108,6 +109,16 @@ int addsprite(int sector, int32_t x, int32_t y, int32_t z, int16_t flags, int16_
     sp.shiftx = sp.shifty = 0;
     sp.heading = heading;
     return i;
+}
+
+bool nearsolidwall(int32_t x, int32_t y, int32_t reach)
+{
+    for (int w = 0; w < wallcount; w++) {
+        if (walls[w].othersector >= 0) continue;
+        const Wall &a = walls[w], &b = walls[a.loopnext];
+        if (segmentnearbox(x, y, a.startx, a.starty, b.startx, b.starty, reach) != 0) return true;
+    }
+    return false;
 }
 
 } // namespace fixture

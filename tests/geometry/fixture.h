@@ -31,6 +31,10 @@ void linkportals();
 // The wall of sector s that starts at (x, y); -1 if none.
 int wallat(int s, int32_t x, int32_t y);
 
+// Whether (x, y) lies within the clip box's Chebyshev reach of any solid
+// wall of the board, so a mover that stopped there went too far.
+bool nearsolidwall(int32_t x, int32_t y, int32_t reach);
+
 // Test tile used by the sprite cases: 64 x 64 pixels, no offsets.
 constexpr int TESTTILE = 1;
 

@@ -26,17 +26,6 @@ void closedboard()
     addsprite(0, 3000, 3000, 0, 1);  // a blocking pillar of a sprite
 }
 
-// Chebyshev reach of the clip box: the point may not be this near a solid wall.
-bool tooclose(int32_t x, int32_t y)
-{
-    for (int w = 0; w < wallcount; w++) {
-        if (walls[w].othersector >= 0) continue;
-        const Wall &a = walls[w], &b = walls[a.loopnext];
-        if (segmentnearbox(x, y, a.startx, a.starty, b.startx, b.starty, WALLDIST) != 0) return true;
-    }
-    return false;
-}
-
 struct Walk {
     int32_t x = 1000, y = 1000;
     int16_t sector = 0;
@@ -53,7 +42,7 @@ Walk randomwalk(uint32_t seed, int moves)
         int32_t vx = int32_t(std::lround(v * std::cos(a) * 16384)), vy = int32_t(std::lround(v * std::sin(a) * 16384));
         int32_t fromx = m.x, fromy = m.y;
         movewithclipping(&m.x, &m.y, -1000, &m.sector, vx, vy, WALLDIST, 1024, 1024, 65537);
-        if (m.sector < 0 || pointinsector(m.x, m.y, m.sector) != 1 || tooclose(m.x, m.y)) {
+        if (m.sector < 0 || pointinsector(m.x, m.y, m.sector) != 1 || nearsolidwall(m.x, m.y, WALLDIST)) {
             ADD_FAILURE() << "move " << i << " from " << fromx << "," << fromy << " by " << vx << "," << vy
                           << " ended at " << m.x << "," << m.y << " in sector " << m.sector;
             break;
