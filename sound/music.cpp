@@ -109,7 +109,10 @@ bool decodemore(MusicStreamState &s) {
     int failures = 0;
     while (failures < MAXFAILURES) {
         int bitstream = 0;
-        long got = ov_read(&s.vorbis, reinterpret_cast<char *>(s.decoded), sizeof s.decoded, 0, 2, 1, &bitstream);
+        // At most DECODEFRAMES samples over all channels: a mono packet can
+        // hold 4096 of them, and each becomes a stereo frame below.
+        long got = ov_read(&s.vorbis, reinterpret_cast<char *>(s.decoded), DECODEFRAMES * sizeof(int16_t), 0, 2, 1,
+                           &bitstream);
         if (got == 0) {
             if (ov_pcm_seek(&s.vorbis, 0) != 0) return false;
             failures++;  // an empty pass still counts, so a stream of nothing ends
