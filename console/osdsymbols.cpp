@@ -11,8 +11,6 @@
 namespace {
 
 ConsoleSymbol *allsymbols = nullptr, *lastsymbol = nullptr;
-ConsoleSymbol *functions = nullptr, *lastfunction = nullptr;
-ConsoleSymbol *variables = nullptr, *lastvariable = nullptr;
 
 int32_t acceptall(void *) { return 0; }
 
@@ -63,11 +61,20 @@ bool nametaken(const char *name) {
     return true;
 }
 
-void append(ConsoleSymbol *symbol, ConsoleSymbol *&kindhead, ConsoleSymbol *&kindtail) {
-    if (lastsymbol) lastsymbol->next = symbol; else allsymbols = symbol;
-    lastsymbol = symbol;
-    if (kindtail) kindtail->nextofkind = symbol; else kindhead = symbol;
-    kindtail = symbol;
+// A zeroed symbol already at the end of the table; null (with the message)
+// when memory ran out.
+ConsoleSymbol *appendsymbol(const char *name, int32_t kind) {
+    ConsoleSymbol *s = new (std::nothrow) ConsoleSymbol{};
+    if (!s) {
+        std::printf("OSD_RegisterFunction(): Failed registering %s \"%s\"\n",
+                    kind == OSD_FUNCTION ? "function" : "variable", name);
+        return nullptr;
+    }
+    s->name = name;
+    s->kind = kind;
+    if (lastsymbol) lastsymbol->next = s; else allsymbols = s;
+    lastsymbol = s;
+    return s;
 }
 
 void freesymbols() {
@@ -76,7 +83,7 @@ void freesymbols() {
         delete s;
         s = next;
     }
-    allsymbols = lastsymbol = functions = lastfunction = variables = lastvariable = nullptr;
+    allsymbols = lastsymbol = nullptr;
 }
 
 // Whole text as a 32-bit number: base 16 after "0x", base 8 after a leading
@@ -160,17 +167,11 @@ int OSD_RegisterFunction(const char *name, int32_t minargs, const char *help, OS
         return -1;
     }
     if (nametaken(name)) return -1;
-    ConsoleSymbol *s = new (std::nothrow) ConsoleSymbol{};
-    if (!s) {
-        std::printf("OSD_RegisterFunction(): Failed registering function \"%s\"\n", name);
-        return -1;
-    }
-    s->name = name;
-    s->kind = OSD_FUNCTION;
+    ConsoleSymbol *s = appendsymbol(name, OSD_FUNCTION);
+    if (!s) return -1;
     s->minargs = minargs < 0 ? 0 : minargs;
     s->help = help ? help : "(no description for this function)";
     s->handler = handler;
-    append(s, functions, lastfunction);
     return 0;
 }
 
@@ -185,18 +186,12 @@ int OSD_AddVariable(const char *name, int32_t type, void *storage, int32_t extra
         return -1;
     }
     if (nametaken(name)) return -1;
-    ConsoleSymbol *s = new (std::nothrow) ConsoleSymbol{};
-    if (!s) {
-        std::printf("OSD_RegisterFunction(): Failed registering variable \"%s\"\n", name);
-        return -1;
-    }
-    s->name = name;
-    s->kind = OSD_VARIABLE;
+    ConsoleSymbol *s = appendsymbol(name, OSD_VARIABLE);
+    if (!s) return -1;
     s->minargs = type;
     s->storage = storage;
     s->extra = extra;
     s->validator = validator ? validator : acceptall;
-    append(s, variables, lastvariable);
     return 0;
 }
 

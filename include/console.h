@@ -33,7 +33,6 @@ constexpr int32_t OSD_MAXARGS = 512;
 struct ConsoleSymbol {
     const char *name;           // kept by reference
     ConsoleSymbol *next;        // all symbols, registration order
-    ConsoleSymbol *nextofkind;  // functions only, or variables only
     int32_t kind;
     int32_t minargs;            // function; variable: value type
     const char *help;           // function
