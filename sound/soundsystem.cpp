@@ -69,11 +69,9 @@ bool envis(const char *name, const char *value) {
     return v && std::strcmp(v, value) == 0;
 }
 
-// The whole file through the resource interface; false when missing,
-// unreadable or larger than `limit`.
-bool readwholefile(const char *name, int32_t limit, std::vector<uint8_t> &out) {
-    intptr_t h = soundfileopen(name);
-    if (!h) return false;
+// The whole of an open file, which is closed after; false when unreadable
+// or larger than `limit`.
+bool readandclose(intptr_t h, int32_t limit, std::vector<uint8_t> &out) {
     int32_t size = soundfileseek(h, 0, 2);
     bool ok = size >= 0 && size <= limit && soundfileseek(h, 0, 0) == 0;
     if (ok) {
@@ -89,6 +87,12 @@ bool readwholefile(const char *name, int32_t limit, std::vector<uint8_t> &out) {
     soundfileclose(h);
     if (!ok) out.clear();
     return ok;
+}
+
+// As readandclose, and false too when the file is missing.
+bool readwholefile(const char *name, int32_t limit, std::vector<uint8_t> &out) {
+    intptr_t h = soundfileopen(name);
+    return h && readandclose(h, limit, out);
 }
 
 bool opencapture(SoundState &s, int32_t rate) {
@@ -205,8 +209,7 @@ void loadwavebank() {
         s.bankbytes.clear();
         return;
     }
-    soundfileclose(h);
-    if (!readwholefile(WAVEBANKNAME, MAXBANKBYTES, bytes)) {
+    if (!readandclose(h, MAXBANKBYTES, bytes)) {
         OSD_Write("Wave bank \"%s\" refused: unreadable or larger than %d bytes\n", WAVEBANKNAME, MAXBANKBYTES);
         return;
     }

@@ -17,7 +17,6 @@ bool parsewavebank(const uint8_t *bytes, size_t size, WaveBank &bank, const char
     if (!in.s32(count)) { *reason = "too short for its header"; return false; }
     if (count < 0 || count > MAXWAVES) { *reason = "wave count out of range"; return false; }
     if (in.remaining() / 32 < size_t(count)) { *reason = "wave table cut short"; return false; }
-    int32_t lengths[MAXWAVES];
     for (int32_t i = 0; i < count; i++) {
         int32_t length, loopstart, looplength, reserved;
         in.bytes(staged.names[i], 16);
@@ -32,13 +31,12 @@ bool parsewavebank(const uint8_t *bytes, size_t size, WaveBank &bank, const char
             *reason = "loop points past the sample data";
             return false;
         }
-        lengths[i] = length;
         staged.samples[i].length = length;
         staged.samples[i].loopstart = looplength > 0 ? loopstart : 0;
         staged.samples[i].looplength = looplength;
     }
     for (int32_t i = 0; i < count; i++) {
-        const uint8_t *data = in.view(size_t(lengths[i]));
+        const uint8_t *data = in.view(size_t(staged.samples[i].length));
         if (!data) { *reason = "sample data past the end of the file"; return false; }
         staged.samples[i].data = data;
     }
