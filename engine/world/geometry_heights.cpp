@@ -3,15 +3,7 @@
 #include "geometry.h"
 #include "geometry_internal.h"
 
-using namespace geom;
-
-namespace {
-
-// The line a slope is measured from: the sector's first wall.
-struct SlopeBase {
-    int32_t x0, y0, dx, dy;
-    bool ok;
-};
+namespace geom {
 
 SlopeBase slopebase(int s)
 {
@@ -23,6 +15,12 @@ SlopeBase slopebase(int s)
 }
 
 int32_t baseroot(const SlopeBase &b) { return fastsqrt(uint32_t(add(mul(b.dx, b.dx), mul(b.dy, b.dy)))); }
+
+} // namespace geom
+
+using namespace geom;
+
+namespace {
 
 // Scaled length of the base line; 0 when it has none, and then the
 // surface is taken as flat.

@@ -42,6 +42,16 @@ inline bool wallend(int w, int32_t &x2, int32_t &y2) {
     return true;
 }
 
+// The line a slope is measured from: the sector's first wall. Not ok when
+// the sector has no walls or the first one's loop link is damaged.
+struct SlopeBase {
+    int32_t x0, y0, dx, dy;
+    bool ok;
+};
+SlopeBase slopebase(int s);
+// The base line's length, unscaled.
+int32_t baseroot(const SlopeBase &b);
+
 // Odd-crossing test of a polygon given relative to the point, with the sign
 // conventions of the sector test.
 bool polygonholdsorigin(const int32_t *xs, const int32_t *ys, int n);

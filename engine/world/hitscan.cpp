@@ -33,20 +33,16 @@ bool surfacecrossing(const Ray &r, int s, bool floor, int32_t &cx, int32_t &cy, 
     int32_t height = floor ? sec.floorheight : sec.ceilheight;
     int32_t t;
     if (flags & 2) {
-        WallRange wr = sectorwalls(s);
-        int32_t x2, y2;
-        if (wr.first == wr.end || !wallend(wr.first, x2, y2)) return false;
-        int32_t x0 = walls[wr.first].startx, y0 = walls[wr.first].starty;
-        int32_t dx = sub(x2, x0), dy = sub(y2, y0);
-        int32_t len = fastsqrt(uint32_t(add(mul(dx, dx), mul(dy, dy))));
+        SlopeBase b = slopebase(s);
+        if (!b.ok) return false;
+        int32_t len = baseroot(b);
         // A zero-length first wall gives the slope no direction: nothing to meet.
         if (len == 0) return false;
         int32_t i = fixdiv15(floor ? sec.floorslope : sec.ceilslope, len);
-        dx = mul(dx, i);
-        dy = mul(dy, i);
+        int32_t dx = mul(b.dx, i), dy = mul(b.dy, i);
         int32_t j = sub(shl(r.vz, 8), fixmuladd15(dx, r.vy, neg(dy), r.vx));
         if (j == 0) return false;
-        i = add(shl(sub(height, r.z), 8), fixmuladd15(dx, sub(r.y, y0), neg(dy), sub(r.x, x0)));
+        i = add(shl(sub(height, r.z), 8), fixmuladd15(dx, sub(r.y, b.y0), neg(dy), sub(r.x, b.x0)));
         if ((i ^ j) < 0 || (absval(i) >> 1) >= absval(j)) return false;
         t = fixdiv30(i, j);
         cz = add(r.z, fixmul30(r.vz, t));
