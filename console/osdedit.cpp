@@ -12,11 +12,7 @@ EditState &edit() {
     return state;
 }
 
-void resetwindow() {
-    EditState &e = edit();
-    e.windowstart = 0;
-    e.windowend = text().columns - 4;
-}
+void resetwindow() { edit().windowstart = 0; }
 
 }  // namespace osd
 
@@ -37,29 +33,16 @@ char completionprefix[EDITMAX + 1];
 int32_t completionstart = 0;
 
 int32_t windowwidth() { return osd::text().columns - 4; }
+int32_t windowend(const osd::EditState &e) { return e.windowstart + windowwidth(); }
 
-void clampwindow(osd::EditState &e) {
-    if (e.windowstart < 0) {
-        e.windowstart = 0;
-        e.windowend = windowwidth();
-    }
+void windowendingatcursor(osd::EditState &e) {
+    e.windowstart = e.cursor - windowwidth();
+    if (e.windowstart < 0) e.windowstart = 0;
 }
 
 void followcursor(osd::EditState &e) {
-    if (e.cursor < e.windowstart) {
-        e.windowstart = e.cursor;
-        e.windowend = e.windowstart + windowwidth();
-    } else if (e.cursor >= e.windowend) {
-        e.windowend = e.cursor;
-        e.windowstart = e.windowend - windowwidth();
-    }
-    clampwindow(e);
-}
-
-void windowendingatcursor(osd::EditState &e) {
-    e.windowend = e.cursor;
-    e.windowstart = e.windowend - windowwidth();
-    clampwindow(e);
+    if (e.cursor < e.windowstart) e.windowstart = e.cursor;
+    else if (e.cursor >= windowend(e)) windowendingatcursor(e);
 }
 
 void setline(osd::EditState &e, const char *line) {
@@ -164,10 +147,7 @@ void typecharacter(osd::EditState &e, int32_t key) {
         return;
     }
     e.cursor++;
-    if (e.cursor > e.windowend) {
-        e.windowstart++;
-        e.windowend++;
-    }
+    if (e.cursor > windowend(e)) e.windowstart++;
 }
 
 void pressed(osd::EditState &e, int32_t key) {
@@ -240,10 +220,7 @@ void pressed(osd::EditState &e, int32_t key) {
         if (e.cursor > 0 && e.length > 0) {
             if (!e.overwrite) removeat(e, e.cursor - 1, 1);
             e.cursor--;
-            if (e.cursor < e.windowstart) {
-                e.windowstart--;
-                e.windowend--;
-            }
+            if (e.cursor < e.windowstart) e.windowstart--;
         }
         break;
     case KEYDELETE:

@@ -28,8 +28,7 @@ struct EditState {
     char line[EDITMAX + 1] = {};
     int32_t length = 0;
     int32_t cursor = 0;
-    int32_t windowstart = 0;
-    int32_t windowend = 56;
+    int32_t windowstart = 0;       // first shown character; `columns` - 4 are shown
     int32_t overwrite = 0;
     int32_t shiftheld = 0;
     int32_t ctrlheld = 0;
@@ -50,7 +49,7 @@ inline int32_t storedlines(const TextState &t) {
 }
 EditState &edit();
 
-// Called when the width changes so the editor's window keeps `columns` - 4.
+// Shows the edit line from its start.
 void resetwindow();
 
 }  // namespace osd
