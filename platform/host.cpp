@@ -24,7 +24,9 @@ int headlessstart() { return 0; }
 void headlessstop() {}
 void headlesspoll() {}
 int headlessopenmode(int32_t, int32_t, int32_t) { return 0; }
-void headlesspresent(const uint8_t *, int32_t, int32_t, int32_t, const uint8_t *) {}
+void headlesspresent(const uint8_t *frame, int32_t width, int32_t height, int32_t pitch, const uint8_t *) {
+    keepshownframe(frame, width, height, pitch);
+}
 void headlesspalette(int32_t, int32_t) {}
 void headlesstitle(const char *) {}
 bool headlessstartuplog(const char *) { return false; }

@@ -6,6 +6,9 @@ bool automationheadless();  // TESSEL_HEADLESS=1
 bool automationfastclock(); // TESSEL_FASTCLOCK=1: 3 clock units per pump pass
 // Loads TESSEL_SCRIPT once; later calls do nothing.
 void loadautomationscript();
+// The headless back end's presentation: a copy for shownframe, since the
+// frame itself is drawn over by the next one. Windowed runs skip the copy.
+void keepshownframe(const uint8_t *frame, int32_t width, int32_t height, int32_t pitch);
 // A new start of the platform: no frame held and a cleared palette store.
 // The current mode stays, as the engine's own screen set-up does.
 void resetvideostate();

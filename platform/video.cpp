@@ -1,5 +1,5 @@
-// Video modes, the frame buffer and the palette of the headless back end:
-// frames live in memory, and the last presented one is kept for captures.
+// Video modes, the frame buffer and the palette: frames live in memory,
+// and the headless back end keeps the last presented one for inspection.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -160,13 +160,16 @@ void showframe() {
         lockcount = 0;
     }
     if (framebuffer.empty()) return;
-    shownwidth = modewidth;
-    shownheight = modeheight;
-    shown.resize(size_t(modewidth) * size_t(modeheight));
     int32_t pitch = pitchfor(modewidth, modefullscreen);
-    for (int32_t y = 0; y < modeheight; y++)
-        std::memcpy(&shown[size_t(y) * size_t(modewidth)], &framebuffer[size_t(y) * size_t(pitch)], size_t(modewidth));
     platformbackend().present(framebuffer.data(), modewidth, modeheight, pitch, palettestore);
+}
+
+void keepshownframe(const uint8_t *frame, int32_t width, int32_t height, int32_t pitch) {
+    shownwidth = width;
+    shownheight = height;
+    shown.resize(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; y++)
+        std::memcpy(&shown[size_t(y) * size_t(width)], frame + size_t(y) * size_t(pitch), size_t(width));
 }
 
 const uint8_t *shownframe(int32_t *width, int32_t *height, int32_t *pitch) {
