@@ -1,5 +1,6 @@
 #include "sourcetext.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,16 +55,21 @@ bool readtextfile(const std::string &path, std::string &text, std::string &error
 
 bool parseint(const std::string &word, int64_t lo, int64_t hi, int32_t &out) {
     if (word.empty() || word.size() > 24) return false;
+    // The base is settled here, after any sign, because strtoll's own
+    // choice reads a leading zero as octal ("-010" would be -8, "08" refused).
+    size_t digit = word[0] == '-' || word[0] == '+' ? 1 : 0;
+    int base = 10;
+    if (word.size() > digit + 1 && word[digit] == '0' && (word[digit + 1] == 'x' || word[digit + 1] == 'X'))
+        base = 16, digit += 2;
+    // strtoll would also pass over blanks before the digits.
+    if (digit >= word.size()) return false;
+    unsigned char first = static_cast<unsigned char>(word[digit]);
+    if (!(base == 16 ? std::isxdigit(first) : std::isdigit(first))) return false;
     const char *s = word.c_str();
     char *end = nullptr;
     errno = 0;
-    long long v = std::strtoll(s, &end, 0);
-    if (errno != 0 || end == s || *end != '\0') return false;
-    // A leading zero must not make a decimal-looking word octal.
-    if (word.size() > 1 && word[0] == '0' && word[1] != 'x' && word[1] != 'X') {
-        v = std::strtoll(s, &end, 10);
-        if (*end != '\0') return false;
-    }
+    long long v = std::strtoll(s, &end, base);
+    if (errno != 0 || *end != '\0') return false;
     if (v < lo || v > hi) return false;
     out = int32_t(v);
     return true;

@@ -16,7 +16,8 @@ std::vector<SourceLine> splitsource(const std::string &text);
 
 bool readtextfile(const std::string &path, std::string &text, std::string &error);
 
-// A decimal (or 0x hexadecimal) integer in [lo, hi]; false for anything else.
+// A decimal (or 0x hexadecimal) integer, signed or not, in [lo, hi]; false
+// for anything else. A leading zero does not make it octal.
 bool parseint(const std::string &word, int64_t lo, int64_t hi, int32_t &out);
 
 // "file:line: message"
