@@ -155,7 +155,6 @@ void startvoice(SoundState &s, const char *name, int32_t pitch, int32_t volume) 
 void startsound(int32_t, int32_t musicflag, int32_t samplerate, int32_t, int32_t, int32_t, int32_t) {
     SoundState &s = state();
     if (s.started) return;
-    s.started = false;
     int32_t rate = samplerate < 6000 ? 6000 : samplerate > 48000 ? 48000 : samplerate;
     s.musicwanted = uint8_t(musicflag);
     s.mixer = Mixer{};
