@@ -80,6 +80,8 @@ bool checkboard(const CompiledBoard &b, std::string &error) {
             if (w.otherwall >= 0) {
                 if (w.otherwall >= nw || w.othersector < 0 || w.othersector >= ns) return fail("wall " + std::to_string(i) + ": portal out of range");
                 const Wall &o = b.walls[size_t(w.otherwall)];
+                // The wall beyond may belong to a sector not yet checked.
+                if (o.loopnext < 0 || o.loopnext >= nw) return fail("wall " + std::to_string(i) + ": the wall beyond has no next wall");
                 const Wall &n = b.walls[size_t(w.loopnext)];
                 const Wall &on = b.walls[size_t(o.loopnext)];
                 if (o.otherwall != i || o.othersector != s || o.startx != n.startx || o.starty != n.starty ||
