@@ -97,6 +97,14 @@ inline bool passesbeside(const Sprite &sp, int32_t px, int32_t py) {
     return squared(px) + squared(py) > squared(tilefacts(sp.tile).width * sp.stretchx) >> 7;
 }
 
+// A ray from (x, y, z) along (vx, vy, vz).
+struct Ray {
+    int32_t x, y, z, vx, vy, vz;
+};
+// Where the ray strikes a facing sprite's picture ahead of it; false when
+// it passes beside, above or below.
+bool facingspritehit(const Ray &r, const Sprite &sp, int32_t &cx, int32_t &cy, int32_t &cz);
+
 // Vertical extent of a sprite's picture: bottom and height (z grows down).
 struct SpriteSpan { int32_t bottom, height; };
 SpriteSpan spritespan(const Sprite &sp);

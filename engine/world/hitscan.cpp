@@ -10,10 +10,6 @@ namespace {
 
 constexpr int32_t FARAWAY = 536870911;
 
-struct Ray {
-    int32_t x, y, z, vx, vy, vz;
-};
-
 struct Hit {
     int32_t x, y, z;
     int16_t sector, wall, sprite;
@@ -58,7 +54,10 @@ bool surfacecrossing(const Ray &r, int s, bool floor, int32_t &cx, int32_t &cy, 
     return true;
 }
 
-// Sprite tests: each gives the point the ray strikes, or false.
+} // namespace
+
+namespace geom {
+
 bool facingspritehit(const Ray &r, const Sprite &sp, int32_t &cx, int32_t &cy, int32_t &cz)
 {
     int32_t rx = sub(sp.worldx, r.x), ry = sub(sp.worldy, r.y);
@@ -77,6 +76,11 @@ bool facingspritehit(const Ray &r, const Sprite &sp, int32_t &cx, int32_t &cy, i
     return true;
 }
 
+} // namespace geom
+
+namespace {
+
+// Sprite tests: each gives the point the ray strikes, or false.
 bool wallspritehit(const Ray &r, const Sprite &sp, int32_t &cx, int32_t &cy, int32_t &cz)
 {
     int32_t x1, y1, x2, y2;

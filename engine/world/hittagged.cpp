@@ -57,16 +57,9 @@ int findnearesttagged(int32_t x, int32_t y, int32_t z, int sector, int32_t angle
         forsprites(s, [&](int k) {
             const Sprite &sp = sprites[k];
             if (!tagged(selector, sp.tagkind, sp.taglink)) return;
-            int32_t rx = sub(sp.worldx, x), ry = sub(sp.worldy, y);
-            int32_t t = add(mul(vx, rx), mul(vy, ry));
-            if (t <= 0) return;
-            int32_t b = add(mul(vx, vx), mul(vy, vy));
-            if (b == 0) return;
-            SpriteSpan span = spritespan(sp);
-            if (int64_t(z) < int64_t(span.bottom) - span.height || z > span.bottom) return;
-            int32_t u = sub(mul(vx, ry), mul(vy, rx));
-            if (passesbeside(sp, muldiv(vx, u, b), muldiv(vy, u, b))) return;
-            int32_t hx = add(x, muldiv(vx, t, b)), hy = add(y, muldiv(vy, t, b));
+            // Every sprite counts by its facing shape, met at the looker's height.
+            int32_t hx, hy, hz;
+            if (!facingspritehit(Ray{x, y, z, vx, vy, 0}, sp, hx, hy, hz)) return;
             if (abs64(int64_t(hx) - x) + abs64(int64_t(hy) - y) >= abs64(int64_t(ex) - x) + abs64(int64_t(ey) - y))
                 return;
             *tagsprite = int16_t(k);
