@@ -3,16 +3,13 @@
 #include "fixed.h"
 #include "inner.h"
 #include "render.h"
+#include "surface.h"
 #include "tables.h"
 #include "tiles.h"
 
 namespace {
 
 inline uint32_t u32(int32_t v) { return uint32_t(v); }
-inline int32_t shiftby(int32_t v, int32_t n) {
-    if (n >= 32 || n <= -32) return n > 0 ? 0 : v >> 31;
-    return n >= 0 ? int32_t(u32(v) << n) : v >> -n;
-}
 
 int32_t spanstart[MAXSCREENROWS];
 int32_t flatustep, flatvstep, flatuslope, flatvslope, flatuorigin, flatvorigin;
@@ -20,15 +17,20 @@ const uint8_t *flattable;  // the remap table of the surface being drawn
 const uint8_t *flatpixels;
 int32_t flatkind;          // flag bits 7 and 8
 
-int32_t rowdistanceat(int32_t y) { return rowdistance[rowtablecentre + y - horizonrow]; }
+// The distance of row y; sets the span steps of the row and its shade level.
+int32_t rowsetup(int32_t y, int32_t &level) {
+    const int32_t r = rowdistance[rowtablecentre + y - horizonrow];
+    drawparama = int32_t(u32(r) * u32(flatustep));
+    drawparamb = int32_t(u32(r) * u32(flatvstep));
+    level = shadelevel(fixmul16(r, surfmurk), surfshade);
+    return r;
+}
 
 void drawflatrow(int32_t xright, int32_t y) {
     const int32_t xleft = spanstart[y];
     if (xright < xleft) return;
-    const int32_t r = rowdistanceat(y);
-    drawparama = int32_t(u32(r) * u32(flatustep));
-    drawparamb = int32_t(u32(r) * u32(flatvstep));
-    const int32_t level = shadelevel(fixmul16(r, surfmurk), surfshade);
+    int32_t level;
+    const int32_t r = rowsetup(y, level);
     drawspan(xright - xleft, 0, level * 256, u32(r) * u32(flatvslope) + u32(flatvorigin),
              u32(r) * u32(flatuslope) + u32(flatuorigin), viewbase + rowoffset[y] + xright);
 }
@@ -36,10 +38,8 @@ void drawflatrow(int32_t xright, int32_t y) {
 void drawmaskedflatrow(int32_t xright, int32_t y) {
     const int32_t xleft = spanstart[y];
     if (xright < xleft) return;
-    const int32_t r = rowdistanceat(y);
-    drawparama = int32_t(u32(r) * u32(flatustep));
-    drawparamb = int32_t(u32(r) * u32(flatvstep));
-    const int32_t level = shadelevel(fixmul16(r, surfmurk), surfshade);
+    int32_t level;
+    const int32_t r = rowsetup(y, level);
     drawshaderow = flattable + level * 256;
     const int32_t n = xright - xleft;
     const uint32_t u = u32(r) * u32(flatuslope) + u32(flatuorigin) - u32(n) * u32(drawparama);
@@ -142,15 +142,7 @@ void drawflat(int32_t x1, int32_t x2, int sector, int which) {
     int32_t pt = 1, pb = 0;
     for (int32_t x = x1; x <= x2; x++) {
         int32_t t, b;
-        if (which) {
-            t = floorline[x] > coltop[x] ? floorline[x] : coltop[x];
-            b = colbottom[x] - 1;
-        } else {
-            t = coltop[x];
-            b = (ceilline[x] < colbottom[x] ? ceilline[x] : colbottom[x]) - 1;
-        }
-        if (t < 0) t = 0;
-        if (b > viewheight - 1) b = viewheight - 1;
+        surfacerows(x, which, t, b);
         if (t > b) {
             for (int32_t y = pt; y <= pb; y++) endrow(x - 1, y);
             pt = 1;

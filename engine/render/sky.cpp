@@ -2,6 +2,7 @@
 // texture column follows the ray angle of each view column.
 #include "fixed.h"
 #include "render.h"
+#include "surface.h"
 #include "tables.h"
 #include "tiles.h"
 
@@ -13,11 +14,6 @@ int32_t skyyscale = 65536, skyyoffset;
 namespace {
 
 int32_t skycolumn[MAXSCREENCOLUMNS], skydepth[MAXSCREENCOLUMNS];
-
-inline int32_t shiftby(int32_t v, int32_t n) {
-    if (n >= 32 || n <= -32) return n > 0 ? 0 : v >> 31;
-    return n >= 0 ? int32_t(uint32_t(v) << n) : v >> -n;
-}
 
 // Draws the stretch a .. b, one piece per sky tile.
 void drawstretch(int32_t a, int32_t b, int32_t basetile, int32_t widthlog, const int16_t *top,
@@ -53,16 +49,9 @@ void drawsky(int32_t x1, int32_t x2, int sector, int which, int run) {
     surfflags = which ? sec.floorflags : sec.ceilflags;
     const int16_t *top = which ? floorline : coltop;
     const int16_t *bottom = which ? colbottom : ceilline;
-    int32_t tile = which ? sec.floortile : sec.ceiltile;
-    if (tile < 0 || tile >= TILELIMIT) tile = 0;
-    if (tileanim[tile] & 0x3f) {
-        tile += tileframeoffset(tile);
-        if (tile < 0 || tile >= TILELIMIT) tile = 0;
-    }
+    const int32_t tile = animatedtile(which ? sec.floortile : sec.ceiltile);
     const int32_t th = tileheight[tile];
-    int32_t k = (tilesizelog[tile] >> 4) & 15;
-    if (th > 0 && (int64_t(1) << k) != th) k++;
-    wallshift = int16_t(32 - k);
+    wallshift = columnrowshift(tile);
     // The offset is a saved setting: its sum wraps rather than overflows.
     wallvorigin = int32_t(((uint32_t(th >> 1) + uint32_t(skyyoffset)) << (wallshift & 31)) + (uint32_t(surfpany) << 24));
     wallvscale = shiftby(8, wallshift - 19);

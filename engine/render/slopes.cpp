@@ -5,6 +5,7 @@
 #include "geometry.h"
 #include "inner.h"
 #include "render.h"
+#include "surface.h"
 #include "tables.h"
 #include "tiles.h"
 
@@ -15,10 +16,6 @@ inline int32_t neg(int32_t v) { return int32_t(0u - u32(v)); }
 inline int32_t add(int32_t a, int32_t b) { return int32_t(u32(a) + u32(b)); }
 inline int32_t sub(int32_t a, int32_t b) { return int32_t(u32(a) - u32(b)); }
 inline int32_t mul(int32_t a, int32_t b) { return int32_t(u32(a) * u32(b)); }
-inline int32_t shiftby(int32_t v, int32_t n) {
-    if (n >= 32 || n <= -32) return n > 0 ? 0 : v >> 31;
-    return n >= 0 ? int32_t(u32(v) << n) : v >> -n;
-}
 
 const uint8_t *slopeshade[SLOPESHADESIZE];
 
@@ -114,15 +111,7 @@ void drawslopedsurface(int32_t x1, int32_t x2, int sector, int which) {
     };
     for (int32_t x = x1; x <= x2; x++) {
         int32_t top, bottom;
-        if (which) {
-            top = floorline[x] > coltop[x] ? floorline[x] : coltop[x];
-            bottom = colbottom[x] - 1;
-        } else {
-            top = coltop[x];
-            bottom = (ceilline[x] < colbottom[x] ? ceilline[x] : colbottom[x]) - 1;
-        }
-        if (top < 0) top = 0;
-        if (bottom > viewheight - 1) bottom = viewheight - 1;
+        surfacerows(x, which, top, bottom);
         int32_t off = o >> 15;
         // The cache index of every row drawn must lie in the cache: when the
         // offset has run it out, the cache starts afresh at this column.

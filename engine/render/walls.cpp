@@ -5,6 +5,7 @@
 #include "geometry.h"
 #include "inner.h"
 #include "render.h"
+#include "surface.h"
 #include "tables.h"
 #include "tiles.h"
 
@@ -26,11 +27,6 @@ namespace {
 inline int32_t wsub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 inline int32_t wadd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 inline int32_t wmul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
-// A left shift by a count that may be negative (very tall tiles).
-inline int32_t shiftby(int32_t v, int32_t n) {
-    if (n >= 32 || n <= -32) return n > 0 ? 0 : v >> 31;
-    return n >= 0 ? int32_t(uint32_t(v) << n) : v >> -n;
-}
 
 bool validsector(int s) { return s >= 0 && s < sectorcount; }
 
@@ -92,16 +88,9 @@ void setupwall(const Wall &texwall, int32_t tile, int sector, int32_t refheight,
     surfshade = texwall.dark;
     curremapnum = texwall.remap;
     surfmurk = sectormurk(sector, murkwall);
-    if (tile < 0 || tile >= TILELIMIT) tile = 0;
-    if (tileanim[tile] & 0x3f) {
-        tile += tileframeoffset(tile);
-        if (tile < 0 || tile >= TILELIMIT) tile = 0;
-    }
+    tile = animatedtile(tile);
     surftile = int16_t(tile);
-    const int32_t h = tileheight[tile];
-    int32_t k = (tilesizelog[tile] >> 4) & 15;
-    if (h > 0 && (int64_t(1) << k) != h) k++;
-    wallshift = int16_t(32 - k);
+    wallshift = columnrowshift(tile);
     wallvscale = shiftby(stretchy, wallshift - 19);
     wallvorigin = wadd(int32_t(uint32_t(wmul(wsub(eyez, refheight), wallvscale)) << 8),
                        int32_t(uint32_t(surfpany) << 24));
@@ -131,11 +120,7 @@ const uint8_t *shadetable(int32_t remap) {
 }
 
 int32_t surfacetile(int32_t tile) {
-    if (tile < 0 || tile >= TILELIMIT) tile = 0;
-    if (tileanim[tile] & 0x3f) {
-        tile += tileframeoffset(tile);
-        if (tile < 0 || tile >= TILELIMIT) tile = 0;
-    }
+    tile = animatedtile(tile);
     marktiledrawn(tile);
     if (tilewidth[tile] <= 0 || tileheight[tile] <= 0) return -1;
     if (!tilepixels[tile]) fetchtile(tile);

@@ -1,0 +1,48 @@
+// Helpers the renderer's own drawing files share: wrapping shifts and the
+// tile a surface shows.
+#pragma once
+#include <cstdint>
+
+#include "render.h"
+#include "tiles.h"
+
+// A left shift by a count that may be negative or past the word (very tall
+// or very small tiles): the value wraps, a right shift stays arithmetic.
+inline int32_t shiftby(int32_t v, int32_t n) {
+    if (n >= 32 || n <= -32) return n > 0 ? 0 : v >> 31;
+    return n >= 0 ? int32_t(uint32_t(v) << n) : v >> -n;
+}
+
+// A surface's tile held to the tile range and moved on to its current
+// animation frame (held again: a frame offset may leave the range).
+inline int32_t animatedtile(int32_t tile) {
+    if (tile < 0 || tile >= TILELIMIT) tile = 0;
+    if (tileanim[tile] & 0x3f) {
+        tile += tileframeoffset(tile);
+        if (tile < 0 || tile >= TILELIMIT) tile = 0;
+    }
+    return tile;
+}
+
+// The rows a ceiling (which 0) or a floor (1) covers in view column x, held
+// to the view; top > bottom when it covers none.
+inline void surfacerows(int32_t x, int which, int32_t &top, int32_t &bottom) {
+    if (which) {
+        top = floorline[x] > coltop[x] ? floorline[x] : coltop[x];
+        bottom = colbottom[x] - 1;
+    } else {
+        top = coltop[x];
+        bottom = (ceilline[x] < colbottom[x] ? ceilline[x] : colbottom[x]) - 1;
+    }
+    if (top < 0) top = 0;
+    if (bottom > viewheight - 1) bottom = viewheight - 1;
+}
+
+// The shift that turns a v position into a row of the tile's columns: the
+// height's log, one more when the height is not a power of two.
+inline int16_t columnrowshift(int32_t tile) {
+    const int32_t h = tileheight[tile];
+    int32_t k = (tilesizelog[tile] >> 4) & 15;
+    if (h > 0 && (int64_t(1) << k) != h) k++;
+    return int16_t(32 - k);
+}
