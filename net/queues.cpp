@@ -169,8 +169,10 @@ int fetchoobmessage(NetAddress *address, uint8_t *buffer, int *length) {
         net->ingresstail = uint8_t((net->ingresstail + 1) % OOBSLOTS);
         if (tracing()) {
             char text[64];
-            formataddress(address, text, sizeof text);
-            trace("fetchoobmessage(): Dequeued %d byte message from %s.\n", *length, text);
+            // The queued message's own sender and size: on a refused fetch the
+            // caller's variables were never written.
+            formataddress(&e.from, text, sizeof text);
+            trace("fetchoobmessage(): Dequeued %d byte message from %s.\n", int(e.length), text);
         }
     }
     processoutgoing();
