@@ -2,10 +2,9 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
+#include "../support/testfiles.h"
 #include "console.h"
 
 class ConsoleTest : public ::testing::Test {
@@ -22,10 +21,7 @@ protected:
         OSD_OpenLog(logpath.c_str());
         run();
         OSD_OpenLog(nullptr);
-        std::ifstream in(logpath, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return testfiles::readfile(logpath);
     }
     std::string logpath;
 };

@@ -1,7 +1,6 @@
 // The print routine's scroll-back: wrapping, carriage returns, the line
 // limit, refitting to a new width, and the log copy.
 #include <fstream>
-#include <iterator>
 #include "consolefixture.h"
 
 using PrintTest = ConsoleTest;
@@ -71,9 +70,7 @@ TEST_F(PrintTest, TheLogHoldsEverythingPrintedAtOnce) {
     OSD_OpenLog(logpath.c_str());
     OSD_Write("kept %d\n", 1);
     // Read while the log is still open: nothing waits in a buffer.
-    std::ifstream in(logpath, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "kept 1\n");
+    EXPECT_EQ(testfiles::readfile(logpath), "kept 1\n");
     OSD_OpenLog(logpath.c_str());  // a new start rewrites the file
     OSD_OpenLog(nullptr);
     std::ifstream again(logpath, std::ios::binary);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../support/testfiles.h"
 #include "boardsource.h"
 #include "world.h"
 
@@ -252,8 +253,7 @@ TEST(BoardCompiler, CompilerRunRefusesADamagedDataFolder) {
     }();
     std::string run = "'" + std::string(TESSEL_BUILD_DIR) + "/tools/contentc' '" + src + "' '" + out + "' 2> '" + root + "/err.txt'";
     EXPECT_NE(std::system(run.c_str()), 0);
-    std::ifstream err(root + "/err.txt");
-    std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    const std::string message = testfiles::readfile(root + "/err.txt");
     EXPECT_NE(message.find("nukeland.board:" + std::to_string(loopline + 1) + ": open loop"), std::string::npos) << message;
     EXPECT_FALSE(std::ifstream(out + "/nukeland.map").good());
     EXPECT_FALSE(std::ifstream(out + "/palette.dat").good());

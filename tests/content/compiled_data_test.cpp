@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 #include <vorbis/vorbisfile.h>
 
+#include "../support/testfiles.h"
 #include "compile.h"
 #include "enginetables.h"
 #include "geometry.h"
@@ -44,10 +44,7 @@ const Bytes &file(const std::string &name) {
     return none;
 }
 
-Bytes readfile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testfiles::readbytes;
 
 // The engine's loaders report trouble on standard output.
 class Quiet {
@@ -81,7 +78,7 @@ TEST_F(CompiledData, BuildFolderHoldsTheSameBytesAsAFreshCompile) {
     const char *names[] = {"palette.dat", "tables.dat", "tiles000.art", "voxel000.qvx", "voxel001.qvx",
                            "WAVES.QWV", "neatsong.ogg", "nukeland.map", "game.cfg", "stuff.dat"};
     ASSERT_EQ(compiled().size(), std::size(names));
-    for (const char *name : names) EXPECT_TRUE(readfile(outdir + name) == file(name)) << name;
+    for (const char *name : names) EXPECT_TRUE(readbytes(outdir + name) == file(name)) << name;
     std::vector<NamedFile> again;
     std::string error;
     ASSERT_TRUE(compileall(std::string(TESSEL_SOURCE_DIR) + "/data", again, error)) << error;

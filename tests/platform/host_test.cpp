@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+#include "../support/testfiles.h"
 #include "platform.h"
 
 namespace {
@@ -69,11 +68,8 @@ TEST(StandardOutput, LoggedUnbufferedOnlyWhenAsked) {
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        std::ifstream in(dir / "stdout.txt");
-        std::stringstream text;
-        text << in.rdbuf();
         EXPECT_EQ(fs::exists(dir / "stdout.txt"), c.logged) << (c.value ? c.value : "unset");
-        EXPECT_EQ(text.str(), c.logged ? "sendpacket(): a trace\n" : "") << (c.value ? c.value : "unset");
+        EXPECT_EQ(testfiles::readfile(dir / "stdout.txt"), c.logged ? "sendpacket(): a trace\n" : "") << (c.value ? c.value : "unset");
         fs::remove_all(dir);
     }
 }

@@ -2,9 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include "../support/testfiles.h"
 #include "board.h"
 #include "fixture.h"
 #include "geometry.h"
@@ -68,10 +67,8 @@ TEST(SetupBoard, ThePlayerTableIsInTheStateHashAndTheStateLog) {
     openstatelog(log.c_str());
     writestatelog();
     closestatelog();
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find(" P=1000,2000,-8192,512,0,100\n"), std::string::npos) << text.str();
+    const std::string text = testfiles::readfile(log);
+    EXPECT_NE(text.find(" P=1000,2000,-8192,512,0,100\n"), std::string::npos) << text;
     fs::remove(log);
 }
 

@@ -3,20 +3,16 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "../support/testfiles.h"
 #include "platform.h"
 #include "render.h"
 #include "scene.h"
 
 namespace {
 
-std::vector<uint8_t> readfile(const std::filesystem::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testfiles::readbytes;
 
 int read16(const std::vector<uint8_t> &b, size_t at) { return b[at] | b[at + 1] << 8; }
 
@@ -43,7 +39,7 @@ TEST(Capture, HeaderColourMapAndRowsDecodeToTheFrame) {
     ASSERT_EQ(capturescreen(name.c_str(), 1), 0);
     EXPECT_EQ(capturecount, 2);
     EXPECT_TRUE(std::filesystem::exists(dir / "capt0001.tga"));
-    const std::vector<uint8_t> b = readfile(dir / "capt0000.tga");
+    const std::vector<uint8_t> b = readbytes(dir / "capt0000.tga");
     ASSERT_EQ(b.size(), size_t(18 + 768 + w * h));
     const uint8_t header[18] = {0, 1, 1, 0, 0, 0, 1, 24, 0, 0, 0, 0, 0x40, 1, 200, 0, 8, 0};
     for (int i = 0; i < 18; i++) EXPECT_EQ(b[size_t(i)], header[i]) << i;

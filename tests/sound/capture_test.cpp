@@ -17,7 +17,7 @@ struct Capture {
 };
 
 Capture readcapture(const std::string &path) {
-    std::vector<uint8_t> b = readfile(path);
+    std::vector<uint8_t> b = readbytes(path);
     Capture c;
     if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 36, "data", 4) != 0)
         return c;
@@ -169,7 +169,7 @@ TEST_F(CaptureTest, ASampleRateOutsideTheRangeIsHeldToIt) {
 std::vector<uint8_t> musicbytes(bool &synthetic) {
     std::string built = std::string(TESSEL_BUILD_DIR) + "/data/neatsong.ogg";
     synthetic = !std::filesystem::exists(built);
-    if (!synthetic) return readfile(built);
+    if (!synthetic) return readbytes(built);
     std::vector<uint8_t> out;
     oggsynth::encode(44100, 44100, [](int32_t i) { return 0.5 * std::sin(2 * M_PI * 441 * i / 44100.0); }, out);
     return out;
@@ -278,7 +278,7 @@ namespace {
 // for is there and a one-shot one plays for its length at the natural rate.
 TEST_F(CaptureTest, TheBuiltWaveBankPlaysTheGamesSounds) {
     std::string built = std::string(TESSEL_BUILD_DIR) + "/data/WAVES.QWV";
-    std::vector<uint8_t> bytes = readfile(built);
+    std::vector<uint8_t> bytes = readbytes(built);
     if (bytes.empty()) GTEST_SKIP() << "the build has not made " << built;
     writefile("WAVES.QWV", bytes);
     WaveBank bank;

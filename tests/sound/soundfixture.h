@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "../support/testfiles.h"
 #include "console.h"
 #include "sound.h"
 
@@ -44,10 +45,7 @@ inline void writefile(const std::string &path, const std::vector<uint8_t> &bytes
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline std::vector<uint8_t> readfile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testfiles::readbytes;
 
 class SoundTest : public ::testing::Test {
 protected:
@@ -72,7 +70,7 @@ protected:
     }
     // What the console printed since the log was opened.
     static std::string printed() {
-        std::vector<uint8_t> b = readfile("console.txt");
+        std::vector<uint8_t> b = readbytes("console.txt");
         return std::string(b.begin(), b.end());
     }
     char olddir[4096];

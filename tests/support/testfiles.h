@@ -1,9 +1,11 @@
-// Small helpers shared by the tests that run the built game: reading what it
-// wrote and making a one-room board for it to play on.
+// Small helpers shared by the tests: reading back what the code under test
+// wrote, and making a one-room board for the built game to play on.
 #pragma once
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,11 +13,17 @@
 
 namespace testfiles {
 
+// The whole file; empty when it cannot be read.
 inline std::string readfile(const std::filesystem::path &p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+inline std::vector<uint8_t> readbytes(const std::filesystem::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline std::vector<std::string> readlines(const std::filesystem::path &p) {

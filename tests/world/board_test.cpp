@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "../support/spritelists.h"
+#include "../support/testfiles.h"
 #include "world.h"
 
 namespace {
@@ -92,10 +92,6 @@ protected:
     std::string path(const char *leaf) const { return dir + "/" + leaf; }
     void store(const std::string &file, const std::vector<uint8_t> &bytes) {
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    std::vector<uint8_t> load(const std::string &file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
     }
     int read(const std::string &file) {
         int32_t x, y, z;
@@ -239,7 +235,7 @@ TEST_F(BoardFiles, DamagedBoardsAreRefusedWithTheWorldUnchanged) {
 TEST_F(BoardFiles, FailedWriteKeepsTheOldFileAndReportsFailure) {
     store(path("old.map"), tworooms().bytes());
     ASSERT_EQ(read(path("old.map")), 0);
-    const std::vector<uint8_t> old = load(path("old.map"));
+    const std::vector<uint8_t> old = testfiles::readbytes(path("old.map"));
 
     // A file-size limit makes the write itself fail part way, even for root.
     signal(SIGXFSZ, SIG_IGN);
@@ -251,7 +247,7 @@ TEST_F(BoardFiles, FailedWriteKeepsTheOldFileAndReportsFailure) {
     int result = writeboard(path("old.map").c_str(), 0, 0, 0, 0, 0);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(load(path("old.map")), old);
+    EXPECT_EQ(testfiles::readbytes(path("old.map")), old);
 
     EXPECT_EQ(writeboard((dir + "/no/such/dir.map").c_str(), 0, 0, 0, 0, 0), -1);
     mkdir(path("adir").c_str(), 0755);
