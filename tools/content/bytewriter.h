@@ -2,7 +2,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,6 @@ public:
     void name(const std::string &text, size_t field) {
         for (size_t i = 0; i < field; i++) u8(i < text.size() ? uint8_t(text[i]) : 0);
     }
-    size_t size() const { return out_.size(); }
 
 private:
     Bytes &out_;

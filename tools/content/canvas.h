@@ -1,7 +1,6 @@
 // A picture being painted: row-major while drawing, written column-major.
 // Colours are palette indices; 255 is transparent.
 #pragma once
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -15,13 +14,6 @@ struct Canvas {
 
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     uint8_t get(int x, int y) const { return inside(x, y) ? px[size_t(y) * size_t(width) + size_t(x)] : TRANSPARENT; }
-    // Wrapping read for seamless textures.
-    uint8_t wrap(int x, int y) const {
-        x %= width; y %= height;
-        if (x < 0) x += width;
-        if (y < 0) y += height;
-        return px[size_t(y) * size_t(width) + size_t(x)];
-    }
     void set(int x, int y, uint8_t c) { if (inside(x, y)) px[size_t(y) * size_t(width) + size_t(x)] = c; }
     void rect(int x0, int y0, int x1, int y1, uint8_t c) {
         for (int y = y0; y <= y1; y++)
