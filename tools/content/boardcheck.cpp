@@ -1,5 +1,7 @@
-// The compiled board's invariants, its heights and point test as the engine
-// computes them, and its file.
+// The compiled board's invariants, its point test as the engine computes
+// it, its heights and its file. The heights follow the engine's slope rule
+// but take the exact square root of the base length where the engine reads
+// its table's, which may be one off: on a slope the two can differ a little.
 #include "boardsource.h"
 
 #include <algorithm>
