@@ -208,6 +208,28 @@ bool preparemirror() {
     return true;
 }
 
+// The run nearest the eye: one pass over all runs, then passes over the
+// runs not yet ordered against the current choice until none is nearer.
+int closestrun() {
+    std::memset(runmark, 0, size_t(runcount));
+    runmark[0] = 1;
+    int closest = 0;
+    // True when run i turns out nearer than the current choice.
+    auto nearer = [&](int i) {
+        const int j = runorder(i, closest);
+        if (j < 0) return false;
+        runmark[i] = 1;
+        if (j != 0) return false;
+        runmark[closest] = 1;
+        closest = i;
+        return true;
+    };
+    for (int i = 1; i < runcount; i++) nearer(i);
+    for (int i = 0; i < runcount; i++)
+        if (!runmark[i] && nearer(i)) i = 0;
+    return closest;
+}
+
 } // namespace
 
 void gathersector(int32_t start) {
@@ -297,29 +319,7 @@ void drawview(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon, i
         gathersector(s);
         if (!mirror || preparemirror()) {
             while (runcount > 0 && opencolumns > 0) {
-                std::memset(runmark, 0, size_t(runcount));
-                runmark[0] = 1;
-                int closest = 0;
-                for (int i = 1; i < runcount; i++) {
-                    int j = runorder(i, closest);
-                    if (j < 0) continue;
-                    runmark[i] = 1;
-                    if (j == 0) {
-                        runmark[closest] = 1;
-                        closest = i;
-                    }
-                }
-                for (int i = 0; i < runcount; i++) {
-                    if (runmark[i]) continue;
-                    int j = runorder(i, closest);
-                    if (j < 0) continue;
-                    runmark[i] = 1;
-                    if (j == 0) {
-                        runmark[closest] = 1;
-                        closest = i;
-                        i = 0;
-                    }
-                }
+                const int closest = closestrun();
                 drawrun(closest);
                 if (markseen) markrunseen(closest);
                 removerun(closest);
