@@ -330,9 +330,10 @@ void handovermaster() {
     int b = handoverrequest(tickinput, firstplayer);
     if (b < 0) return;
 
-    int before = -1, steps = 0;
-    for (int p = firstplayer; p >= 0 && p < MAXPLAYERS && steps < MAXPLAYERS; p = nextplayer[p], steps++)
+    int before = -1;
+    forplayers([&](int p) {
         if (nextplayer[p] == b) before = p;
+    });
     if (before < 0) return;
     nextplayer[before] = nextplayer[b];
     nextplayer[b] = firstplayer;
