@@ -57,13 +57,6 @@ void makegameremaps() {
 
 bool ctrlheld() { return keydown[KEYLCTRL] || keydown[KEYRCTRL]; }
 
-void takequitrequest() {
-    if (quitrequested) {
-        keydown[ESCAPEKEY] = 1;
-        quitrequested = 0;
-    }
-}
-
 // The save, restore and replay keys; none of them while a chat line is typed.
 void handlegamekeys() {
     if (chattyping()) return;
@@ -119,6 +112,13 @@ void startnetwork(const char *netfilename) {
 }
 
 }  // namespace
+
+void takequitrequest() {
+    if (quitrequested) {
+        keydown[ESCAPEKEY] = 1;
+        quitrequested = 0;
+    }
+}
 
 void shutdownsequence(int announce) {
     if (announce) announceleave();

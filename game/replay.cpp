@@ -12,10 +12,7 @@ void replayrecording() {
     int32_t position = recordcount;
     while (!keydown[ESCAPEKEY]) {
         pumpsystemevents();
-        if (quitrequested) {
-            keydown[ESCAPEKEY] = 1;
-            quitrequested = 0;
-        }
+        takequitrequest();
         // An empty recording has no ticks to play; only frames are drawn.
         while (recordcount > 0 && int64_t(engineclock) >= int64_t(gameclock) + TICKCLOCK) {
             if (position >= recordcount) {

@@ -63,6 +63,8 @@ void runtick();
 void recordtick();
 [[noreturn]] void replayrecording();
 void shutdownall();
+// A quit asked for by the window system ends the loop as Escape does.
+void takequitrequest();
 // The shut-down steps; a missing board skips the leave announcement.
 void shutdownsequence(int announce);
 // Resets the queue, clocks and recording as a fresh start does.
