@@ -35,9 +35,10 @@ struct ScriptedWindow : ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     // The game with the given environment; with a stop time, a termination
-    // request arrives that many seconds after the game has its window (a
-    // loaded machine may take long to get there, and before it the request
-    // would end the process the hard way).
+    // request arrives that many seconds after the game has its window and
+    // has logged a tick (a loaded machine may take long to get there; before
+    // the window the request would end the process the hard way, and before
+    // the first tick there would be no state to show the game ran).
     int run(const std::string &env, const std::string &log, const char *stopafter = nullptr,
             const char *script = "script.txt") {
         std::string game = "env -u TESSEL_HEADLESS -u TESSEL_LOGSTDOUT " + env + " TESSEL_FASTCLOCK=1 TESSEL_SCRIPT=" +
@@ -45,7 +46,7 @@ struct ScriptedWindow : ::testing::Test {
                            " '" TESSEL_BUILD_DIR "/quillmoor' 2>" + log + ".err";
         if (stopafter)
             game = "(" + game + " & p=$!; for i in $(seq 300); do grep -q 'Setting video mode' " + log +
-                   ".err && break; sleep 0.1; done; sleep " + stopafter + "; kill -TERM $p; wait $p)";
+                   ".err && test -s " + log + " && break; sleep 0.1; done; sleep " + stopafter + "; kill -TERM $p; wait $p)";
         std::string command = "cd '" + dir.string() + "' && " + game;
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
