@@ -2,6 +2,7 @@
 // and depth per column, and the rows where a ceiling or floor meets it.
 #include "fixed.h"
 #include "render.h"
+#include "surface.h"
 
 int32_t colu[MAXSCREENCOLUMNS], coldepth[MAXSCREENCOLUMNS];
 int16_t ceilline[MAXSCREENCOLUMNS], floorline[MAXSCREENCOLUMNS];
@@ -11,9 +12,6 @@ namespace {
 
 __extension__ typedef __int128 int128;
 
-inline int32_t wsub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
-inline int32_t wadd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-inline int32_t clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
 
 // Position along the wall seen through a column, 2^18 for the whole wall.
 // The numerator and denominator are kept at 64 bits: at large view widths

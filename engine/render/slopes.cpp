@@ -12,10 +12,6 @@
 namespace {
 
 inline uint32_t u32(int32_t v) { return uint32_t(v); }
-inline int32_t neg(int32_t v) { return int32_t(0u - u32(v)); }
-inline int32_t add(int32_t a, int32_t b) { return int32_t(u32(a) + u32(b)); }
-inline int32_t sub(int32_t a, int32_t b) { return int32_t(u32(a) - u32(b)); }
-inline int32_t mul(int32_t a, int32_t b) { return int32_t(u32(a) * u32(b)); }
 
 const uint8_t *slopeshade[SLOPESHADESIZE];
 
@@ -44,58 +40,58 @@ void drawslopedsurface(int32_t x1, int32_t x2, int sector, int which) {
     const int32_t f = which ? sec.floorslope : sec.ceilslope;
     const Wall &w = walls[fw], &w2 = walls[w.loopnext];
     const int32_t fx = w.startx, fy = w.starty;
-    const int32_t fdx = sub(w2.startx, fx), fdy = sub(w2.starty, fy);
+    const int32_t fdx = wsub(w2.startx, fx), fdy = wsub(w2.starty, fy);
     const int32_t lenrecip = fastrecip(fastsqrt(lengthsquared(fdx, fdy)));
     const int32_t t = fixmul21(f, lenrecip);
 
-    int32_t cxs = neg(fixmul19(eyesin, viewwidthrecip));
+    int32_t cxs = wneg(fixmul19(eyesin, viewwidthrecip));
     int32_t cys = fixmul19(eyecos, viewwidthrecip);
     int32_t su = int32_t(u32(eyex) << 8);
-    int32_t sv = neg(int32_t(u32(eyey) << 8));
-    const int32_t j = mul(x1 - viewhalfwidth, viewwidthrecip);
-    int32_t cx = sub(fixmul16(int32_t(u32(eyecos) << 4), viewspreadrecip), fixmul27(eyesin, j));
-    int32_t cy = add(fixmul16(int32_t(u32(eyesin) << 4), viewspreadrecip), fixmul27(eyecos, j));
+    int32_t sv = wneg(int32_t(u32(eyey) << 8));
+    const int32_t j = wmul(x1 - viewhalfwidth, viewwidthrecip);
+    int32_t cx = wsub(fixmul16(int32_t(u32(eyecos) << 4), viewspreadrecip), fixmul27(eyesin, j));
+    int32_t cy = wadd(fixmul16(int32_t(u32(eyesin) << 4), viewspreadrecip), fixmul27(eyecos, j));
     const int32_t zd = int32_t(u32(rowscalerecip) << 9);
-    const int32_t ft = mul(fdx, t), gt = mul(fdy, t);
-    int32_t slopez = sub(fixmul10(1 - horizonrow, zd), fixmuladd17(ft, cy, neg(gt), cx));
-    const int32_t slopezstep = neg(fixmuladd25(ft, cys, neg(gt), cxs));
+    const int32_t ft = wmul(fdx, t), gt = wmul(fdy, t);
+    int32_t slopez = wsub(fixmul10(1 - horizonrow, zd), fixmuladd17(ft, cy, wneg(gt), cx));
+    const int32_t slopezstep = wneg(fixmuladd25(ft, cys, wneg(gt), cxs));
 
     if (flags & 0x40) {
         const int32_t a = fixmul14(fdx, lenrecip), b = fixmul14(fdy, lenrecip);
         const int32_t g = fastsqrt(uint32_t(f * f) + 16777216u);
         auto turn = [&](int32_t &x, int32_t &y) {
             const int32_t nx = fixmuladd16(x, a, y, b);
-            y = fixmul12(fixmuladd16(neg(y), a, x, b), g);
+            y = fixmul12(fixmuladd16(wneg(y), a, x, b), g);
             x = nx;
         };
         turn(cxs, cys);
         turn(cx, cy);
-        const int32_t ex = int32_t(u32(sub(eyex, fx)) << 8), ey = int32_t(u32(sub(eyey, fy)) << 8);
+        const int32_t ex = int32_t(u32(wsub(eyex, fx)) << 8), ey = int32_t(u32(wsub(eyey, fy)) << 8);
         su = fixmuladd16(ex, a, ey, b);
-        sv = fixmul12(fixmuladd16(ey, a, neg(ex), b), g);
+        sv = fixmul12(fixmuladd16(ey, a, wneg(ex), b), g);
     }
     if (flags & 0x04) {
-        const int32_t nxs = neg(cys), nys = neg(cxs);
+        const int32_t nxs = wneg(cys), nys = wneg(cxs);
         cxs = nxs; cys = nys;
         const int32_t o = su; su = sv; sv = o;
-        const int32_t nx = neg(cy), ny = neg(cx);
+        const int32_t nx = wneg(cy), ny = wneg(cx);
         cx = nx; cy = ny;
     }
-    if (flags & 0x10) { su = neg(su); cx = neg(cx); cxs = neg(cxs); }
-    if (flags & 0x20) { sv = neg(sv); cy = neg(cy); cys = neg(cys); }
-    const int32_t e = add(fixmuladd9(ft, sub(eyey, fy), neg(gt), sub(eyex, fx)), int32_t(u32(sub(h, eyez)) << 8));
+    if (flags & 0x10) { su = wneg(su); cx = wneg(cx); cxs = wneg(cxs); }
+    if (flags & 0x20) { sv = wneg(sv); cy = wneg(cy); cys = wneg(cys); }
+    const int32_t e = wadd(fixmuladd9(ft, wsub(eyey, fy), wneg(gt), wsub(eyex, fx)), int32_t(u32(wsub(h, eyez)) << 8));
     cx = fixmul20(cx, e);
     cxs = fixmul28(cxs, e);
-    cy = fixmul20(cy, neg(e));
-    cys = fixmul28(cys, neg(e));
+    cy = fixmul20(cy, wneg(e));
+    cys = fixmul28(cys, wneg(e));
     const int32_t big = (flags & 0x08) ? 1 : 0;
     const int32_t xs = 8 + big - xbits, ys = 8 + big - ybits;
     su = shiftby(su, xs + 12); cx = shiftby(cx, xs); cxs = shiftby(cxs, xs);
     sv = shiftby(sv, ys + 12); cy = shiftby(cy, ys); cys = shiftby(cys, ys);
-    su = add(su, int32_t(u32(which ? sec.floorpanx : sec.ceilpanx) << 24));
-    sv = add(sv, int32_t(u32(which ? sec.floorpany : sec.ceilpany) << 24));
+    su = wadd(su, int32_t(u32(which ? sec.floorpanx : sec.ceilpanx) << 24));
+    sv = wadd(sv, int32_t(u32(which ? sec.floorpany : sec.ceilpany) << 24));
 
-    drawparama = neg(zd >> 13);
+    drawparama = wneg(zd >> 13);
     surfmurk = sec.murk ? fixmul4(murkwall, (sec.murk + 16) & 255) : murkwall;
     surfmurk = fixmul16(fixmul19(surfmurk, e), rowscalerecip);
     slopesetup(xbits + 256 * ybits, tilepixels[tile], -rowoffset[1]);
@@ -122,25 +118,25 @@ void drawslopedsurface(int32_t x1, int32_t x2, int sector, int which) {
                 off = o >> 15;
             }
             const int32_t d = top;
-            zl = add(add(fixmul16(d, zd), slopez >> 6), zd < 1 ? neg(zrow) : zrow);
-            zh = add(zl, zrow);
+            zl = wadd(wadd(fixmul16(d, zd), slopez >> 6), zd < 1 ? wneg(zrow) : zrow);
+            zh = wadd(zl, zrow);
             up = d + off;
             down = d + 1 + off;
             started = true;
         }
         if (bottom >= top) {
-            for (; up >= top + off; up--, zl = sub(zl, zrow)) slopeshade[up] = shaderow(zl);
-            for (; down <= bottom + off; down++, zh = add(zh, zrow)) slopeshade[down] = shaderow(zh);
+            for (; up >= top + off; up--, zl = wsub(zl, zrow)) slopeshade[up] = shaderow(zl);
+            for (; down <= bottom + off; down++, zh = wadd(zh, zrow)) slopeshade[down] = shaderow(zh);
             slopeustep = cx >> 10;
             slopevstep = cy >> 10;
-            drawparamc = add(fixmul16(bottom, zd), slopez >> 6);
+            drawparamc = wadd(fixmul16(bottom, zd), slopez >> 6);
             drawslopecolumn(viewbase + rowoffset[bottom] + x, fastrecip(drawparamc >> 3), &slopeshade[bottom + off],
                             bottom - top + 1, u32(su), u32(sv));
         }
         if ((x & 15) == 0) rendertimerhook();
-        cx = add(cx, cxs);
-        cy = add(cy, cys);
-        slopez = add(slopez, slopezstep);
-        o = add(o, k);
+        cx = wadd(cx, cxs);
+        cy = wadd(cy, cys);
+        slopez = wadd(slopez, slopezstep);
+        o = wadd(o, k);
     }
 }

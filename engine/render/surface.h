@@ -6,6 +6,15 @@
 #include "render.h"
 #include "tiles.h"
 
+// Sums, differences and products of 32-bit values wrap instead of
+// overflowing: the edge and texture arithmetic relies on the wrap.
+inline int32_t wadd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+inline int32_t wsub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+inline int32_t wmul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
+inline int32_t wneg(int32_t a) { return int32_t(0u - uint32_t(a)); }
+
+inline int32_t clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
+
 // A left shift by a count that may be negative or past the word (very tall
 // or very small tiles): the value wraps, a right shift stays arithmetic.
 inline int32_t shiftby(int32_t v, int32_t n) {

@@ -5,6 +5,7 @@
 #include "fixed.h"
 #include "geometry.h"
 #include "render.h"
+#include "surface.h"
 
 ViewWall scanwalls[MAXSCANWALLS + 1];
 int16_t scancount;
@@ -26,10 +27,6 @@ int16_t sectorstack[MAXSECTORSTACK];
 int32_t stacksize;
 uint8_t runmark[MAXRUNS];
 
-inline int32_t wsub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
-inline int32_t wadd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-inline int32_t wneg(int32_t a) { return int32_t(0u - uint32_t(a)); }
-inline int32_t wmul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
 
 inline bool visited(int s) { return visitedsectors[s >> 3] & (1 << (s & 7)); }
 inline void setbit(uint8_t *bits, int n) { bits[n >> 3] = uint8_t(bits[n >> 3] | (1 << (n & 7))); }

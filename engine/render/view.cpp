@@ -11,6 +11,7 @@
 #include "inner.h"
 #include "platform.h"
 #include "render.h"
+#include "surface.h"
 #include "tables.h"
 #include "tiles.h"
 
@@ -61,14 +62,10 @@ int32_t requestedwidth = -1, requestedheight = -1;
 uint8_t requestedfullscreen;
 int32_t lastcacheage;
 
-int32_t clampint64(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
-}
-
 void fillrowoffsets(int32_t pitch) {
     rowoffsetpitch = pitch;
     setrowpitch(pitch);
-    for (int32_t y = 0; y <= screenheight; y++) rowoffsetstore[size_t(y)] = clampint64(int64_t(y) * pitch);
+    for (int32_t y = 0; y <= screenheight; y++) rowoffsetstore[size_t(y)] = clamp32(int64_t(y) * pitch);
 }
 
 // Sizes everything that depends on the screen; the projection tables are
@@ -192,7 +189,7 @@ void setviewwindow(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     viewwidthrecip = fixdiv32(1, viewwidth);
     int32_t aspect = 65536;
     if (screenwidth > 0 && screenheight > 0)
-        aspect = fixeddetail::divide64((int64_t(screenheight) * 320) << 16, clampint64(int64_t(screenwidth) * 200));
+        aspect = fixeddetail::divide64((int64_t(screenheight) * 320) << 16, clamp32(int64_t(screenwidth) * 200));
     setviewaspect(65536, aspect);
     for (int32_t x = 0; x < MAXSCREENCOLUMNS; x++) {
         bool inside = x >= left && x <= right;
@@ -224,7 +221,7 @@ void refreshviewtables() {
     if (screenheight <= 0) return;
     if (pixelaspectrecip != builtaspectrecip) {
         builtaspectrecip = pixelaspectrecip;
-        const int32_t j = clampint64(int64_t(pixelaspectrecip) * 320);
+        const int32_t j = clamp32(int64_t(pixelaspectrecip) * 320);
         const int32_t centre = rowtablecentre;
         rowdistance[centre - 1] = fixdiv26(131072, j);
         for (int32_t i = 4 * screenheight - 1; i >= 0; i--) {
@@ -250,7 +247,7 @@ void refreshviewtables() {
             columnangle[x] = int16_t(angle >> 6);
         }
         for (int32_t j = 1; j < INVDEPTHSIZE; j++) invdepth[j] = fixdiv20(viewwidth, j);
-        nearlimit = clampint64(int64_t(viewwidth) * 2100);
+        nearlimit = clamp32(int64_t(viewwidth) * 2100);
         farlimit = 16384 * 16384 - 1048576;
     }
 }
@@ -265,8 +262,8 @@ bool beginview(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon, 
     // Every view row must index the row tables, whatever horizon is asked for.
     const int32_t lo = viewheight - 2 * screenheight + 1, hi = 2 * screenheight - 1;
     horizonrow = h < lo ? lo : h > hi ? hi : h;
-    topedgeslope = clampint64(-int64_t(horizonrow) * rowscalerecip);
-    bottomedgeslope = clampint64(int64_t(viewheight - horizonrow) * rowscalerecip);
+    topedgeslope = clamp32(-int64_t(horizonrow) * rowscalerecip);
+    bottomedgeslope = clamp32(int64_t(viewheight - horizonrow) * rowscalerecip);
     const int32_t g = fixmul16(rowscale, viewspreadrecip);
     murksky = fixmul16(skymurklevel, g);
     murkwall = fixmul16(murklevel, g);

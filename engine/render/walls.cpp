@@ -24,9 +24,6 @@ int32_t maskedwallcount;
 
 namespace {
 
-inline int32_t wsub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
-inline int32_t wadd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-inline int32_t wmul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
 
 bool validsector(int s) { return s >= 0 && s < sectorcount; }
 
