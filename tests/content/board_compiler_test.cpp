@@ -232,25 +232,23 @@ TEST(BoardCompiler, CompilerRunRefusesADamagedDataFolder) {
     ASSERT_EQ(std::system(copy.c_str()), 0);
     // Drop the point that closes the hall's outline.
     std::string board = src + "/nukeland.board";
-    std::ifstream in(board);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    in.close();
+    std::vector<std::string> lines = testfiles::readlines(board);
     size_t hall = 0;
     while (hall < lines.size() && lines[hall] != "sector hall") hall++;
     ASSERT_LT(hall, lines.size());
     size_t loopline = hall;
-    while (lines[loopline] != "  loop") loopline++;
+    while (loopline < lines.size() && lines[loopline] != "  loop") loopline++;
+    ASSERT_LT(loopline + 1, lines.size()) << "the hall has no loop with points";
     size_t close = loopline + 1;
     std::string first = lines[close].substr(0, lines[close].find("  ", 4));
     do close++;
-    while (lines[close] != first);
+    while (close < lines.size() && lines[close] != first);
+    ASSERT_LT(close, lines.size()) << "the hall's loop is not closed in the source";
     lines.erase(lines.begin() + long(close));
-    std::ofstream(board) << [&] {
-        std::string all;
-        for (const std::string &l : lines) all += l + "\n";
-        return all;
-    }();
+    {
+        std::ofstream rewritten(board);
+        for (const std::string &l : lines) rewritten << l << "\n";
+    }
     std::string run = "'" + std::string(TESSEL_BUILD_DIR) + "/tools/contentc' '" + src + "' '" + out + "' 2> '" + root + "/err.txt'";
     EXPECT_NE(std::system(run.c_str()), 0);
     const std::string message = testfiles::readfile(root + "/err.txt");
