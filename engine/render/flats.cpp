@@ -67,17 +67,15 @@ void drawflat(int32_t x1, int32_t x2, int sector, int which) {
     const int32_t zd = zd64 < INT32_MIN ? INT32_MIN : int32_t(zd64);
     const int32_t tile = surfacetile(which ? sec.floortile : sec.ceiltile);
     if (tile < 0) return;
-    const int32_t xbits = tilesizelog[tile] & 15, ybits = (tilesizelog[tile] >> 4) & 15;
-    // The span loops address a 2^xbits by 2^ybits texture: a tile smaller
-    // than that (or with inconsistent sizes) would be read past its end.
-    if (xbits < 1 || ybits < 1 || (1 << xbits) > tilewidth[tile] || (1 << ybits) > tileheight[tile]) return;
+    int32_t xbits, ybits;
+    if (!spantilebits(tile, xbits, ybits)) return;
     // Others select span tables too: ask the span loop which one it holds.
     if (table != currentspanshadetable()) spanshadetable(table);
     flattable = table;
     flatpixels = tilepixels[tile];
     surftile = int16_t(tile);
     surfshade = which ? sec.floordark : sec.ceildark;
-    surfmurk = sec.murk ? fixmul4(murkflat, (sec.murk + 16) & 255) : murkflat;
+    surfmurk = sectormurk(sec, murkflat);
     surfflags = which ? sec.floorflags : sec.ceilflags;
 
     int32_t ustep = eyesin, vslope = eyesin, uslope = eyecos, vstep = eyecos;

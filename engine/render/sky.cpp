@@ -41,7 +41,7 @@ void drawsky(int32_t x1, int32_t x2, int sector, int which, int run) {
     const int16_t kepttile = surftile;
     if (skyyscale != 65536)
         horizonrow = fixmul16(horizonrow - viewheight / 2, skyyscale) + viewheight / 2;
-    surfmurk = sec.murk ? fixmul4(murksky, (sec.murk + 16) & 255) : murksky;
+    surfmurk = sectormurk(sec, murksky);
     curremapnum = which ? sec.floorremap : sec.ceilremap;
     surfshade = which ? sec.floordark : sec.ceildark;
     surfpanx = which ? sec.floorpanx : sec.ceilpanx;

@@ -28,8 +28,8 @@ void drawslopedsurface(int32_t x1, int32_t x2, int sector, int which) {
     const int32_t flags = which ? sec.floorflags : sec.ceilflags;
     const int32_t tile = surfacetile(which ? sec.floortile : sec.ceiltile);
     if (tile < 0) return;
-    const int32_t xbits = tilesizelog[tile] & 15, ybits = (tilesizelog[tile] >> 4) & 15;
-    if (xbits < 1 || ybits < 1 || (1 << xbits) > tilewidth[tile] || (1 << ybits) > tileheight[tile]) return;
+    int32_t xbits, ybits;
+    if (!spantilebits(tile, xbits, ybits)) return;
     // A missing remap table falls back to the default one, never to nothing.
     const uint8_t *table = shadetable(which ? sec.floorremap : sec.ceilremap);
     if (!table) return;
@@ -92,7 +92,7 @@ void drawslopedsurface(int32_t x1, int32_t x2, int sector, int which) {
     sv = wadd(sv, int32_t(u32(which ? sec.floorpany : sec.ceilpany) << 24));
 
     drawparama = wneg(zd >> 13);
-    surfmurk = sec.murk ? fixmul4(murkwall, (sec.murk + 16) & 255) : murkwall;
+    surfmurk = sectormurk(sec, murkwall);
     surfmurk = fixmul16(fixmul19(surfmurk, e), rowscalerecip);
     slopesetup(xbits + 256 * ybits, tilepixels[tile], -rowoffset[1]);
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "fixed.h"
 #include "render.h"
 #include "tiles.h"
 
@@ -31,6 +32,21 @@ inline int32_t animatedtile(int32_t tile) {
         if (tile < 0 || tile >= TILELIMIT) tile = 0;
     }
     return tile;
+}
+
+// A view-wide murk factor scaled by the sector's own murk (0: none).
+inline int32_t sectormurk(const Sector &sec, int32_t murk) {
+    return sec.murk ? fixmul4(murk, (sec.murk + 16) & 255) : murk;
+}
+
+// The texture size logs of a tile drawn by the span and slope loops, false
+// when it cannot be: those loops address a 2^xbits by 2^ybits texture, and a
+// tile smaller than that (or with inconsistent sizes) would be read past its
+// end.
+inline bool spantilebits(int32_t tile, int32_t &xbits, int32_t &ybits) {
+    xbits = tilesizelog[tile] & 15;
+    ybits = (tilesizelog[tile] >> 4) & 15;
+    return xbits >= 1 && ybits >= 1 && (1 << xbits) <= tilewidth[tile] && (1 << ybits) <= tileheight[tile];
 }
 
 // The rows a ceiling (which 0) or a floor (1) covers in view column x, held

@@ -71,11 +71,6 @@ bool anyopen(int32_t x1, int32_t x2) {
     return false;
 }
 
-int32_t sectormurk(int sector, int32_t murk) {
-    const int m = sectors[sector].murk;
-    return m ? fixmul4(murk, (m + 16) & 255) : murk;
-}
-
 // The surface state of a wall part: texture from texwall (and tile), vertical
 // scale from stretchy, texture position at the reference height.
 void setupwall(const Wall &texwall, int32_t tile, int sector, int32_t refheight, uint8_t stretchy) {
@@ -84,7 +79,7 @@ void setupwall(const Wall &texwall, int32_t tile, int sector, int32_t refheight,
     surfpany = texwall.pany;
     surfshade = texwall.dark;
     curremapnum = texwall.remap;
-    surfmurk = sectormurk(sector, murkwall);
+    surfmurk = sectormurk(sectors[sector], murkwall);
     tile = animatedtile(tile);
     surftile = int16_t(tile);
     wallshift = columnrowshift(tile);
