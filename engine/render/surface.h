@@ -1,5 +1,5 @@
-// Helpers the renderer's own drawing files share: wrapping shifts and the
-// tile a surface shows.
+// Helpers the renderer's own drawing files share (inline: the per-column
+// loops call them): wrapping arithmetic, and a surface's tile, murk and rows.
 #pragma once
 #include <cstdint>
 
