@@ -60,7 +60,7 @@ void drawflat(int32_t x1, int32_t x2, int sector, int which) {
     if (x1 > x2) return;
     const Sector &sec = sectors[sector];
     const int32_t remap = which ? sec.floorremap : sec.ceilremap;
-    const uint8_t *table = remaptables[remap] ? remaptables[remap] : shadetable(curremapnum);
+    const uint8_t *table = shadetable(remap);
     if (!table) return;
     const int64_t zd64 = which ? int64_t(eyez) - sec.floorheight : int64_t(sec.ceilheight) - eyez;
     if (zd64 > 0) return;

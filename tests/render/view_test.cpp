@@ -497,3 +497,24 @@ TEST(View, LevelSlopesMatchFlatSurfaces) {
 }
 
 } // namespace
+
+namespace {
+
+// A floor whose remap table does not exist shades through table 0, like
+// every other surface, whatever the walls drawn before it used.
+TEST(View, AMissingFloorRemapFallsBackToTableZero) {
+    reset();
+    static std::vector<uint8_t> other(256);
+    for (int c = 0; c < 256; c++) other[size_t(c)] = uint8_t(c == 255 ? 255 : c + 100);
+    remaptables[1] = other.data();
+    const int s = addsector(square(-1024, -1024, 1024, 1024));
+    for (int w = sectors[s].firstwall; w < sectors[s].firstwall + sectors[s].nwalls; w++) walls[w].remap = 1;
+    sectors[s].floorremap = 200;
+    Frame f(320, 200, 320);
+    drawview(0, 0, 0, 0, 100, s);
+    EXPECT_EQ(f.at(160, 100 + 40), WALLCOLOUR + 100);  // the wall used table 1
+    EXPECT_EQ(f.at(160, 195), FLOORCOLOUR);            // the floor table 0
+    remaptables[1] = nullptr;
+}
+
+}  // namespace
