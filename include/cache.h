@@ -6,6 +6,8 @@ constexpr int MAXCACHEOBJECTS = 9216;
 
 extern int32_t cacheloads;
 extern uint8_t zerolock, fixedlock;
+// Counts initcache calls: a block handed out before the latest one is gone.
+extern uint32_t cacheepoch;
 
 void initcache(void *base, int32_t size);
 // Fills *newhandle with the block; the cache writes 0 there when it evicts it.

@@ -11,6 +11,7 @@
 
 int32_t cacheloads;
 uint8_t zerolock = 0, fixedlock = 255;
+uint32_t cacheepoch;
 
 namespace {
 
@@ -81,6 +82,7 @@ void initcache(void *base, int32_t size) {
     cacnum = 1;
     entries[0] = freeentry(cachesize);
     decayindex = 0;
+    cacheepoch++;
     startupprint("initcache(): Initialized with %d bytes\n", cachesize);
 }
 
