@@ -80,8 +80,10 @@ void viewandweaponkeys() {
 
 void rollkeys() {
     int32_t step = 12 << (shiftdown() ? 1 : 0);
-    if (down(KEYROLLLEFT)) tiltangle = (tiltangle + step) & 2047;
-    if (down(KEYROLLRIGHT)) tiltangle = (tiltangle - step) & 2047;
+    // The keys may carry the roll past either end of the turn; the return
+    // towards upright wraps it back, one unit at a time.
+    if (down(KEYROLLLEFT)) tiltangle += step;
+    if (down(KEYROLLRIGHT)) tiltangle -= step;
     for (int i = 0; i < 6 && tiltangle != 0; i++) tiltangle = (tiltangle + signof(tiltangle - 1024)) & 2047;
     if (down(KEYAPOSTROPHE)) tiltangle = 1536;
 }

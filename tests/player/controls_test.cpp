@@ -115,10 +115,13 @@ TEST_F(Controls, ViewRollReturnsTowardsUprightBySixASample) {
         {1024, {}, 1024},  // upside down stays
         {0, {ROLLLEFT}, 6},
         {0, {ROLLLEFT, RUN}, 18},  // Shift doubles the step
-        {0, {ROLLRIGHT}, 2042},    // the roll wraps before it returns
-        {5, {ROLLRIGHT}, 2047},
-        {2045, {ROLLLEFT}, 3},
-        {2040, {ROLLLEFT}, 0},
+        // The keys' step is not wrapped; each return step is, after it moves:
+        // -12 steps down to -13 and wraps to 2035, then 2036 .. 2040.
+        {0, {ROLLRIGHT}, 2040},
+        {5, {ROLLRIGHT}, 2045},   // -7 -> 2040, then 2041 .. 2045
+        {2045, {ROLLLEFT}, 5},    // 2057 -> 2058 & 2047 = 10, then 9 .. 5
+        {2040, {ROLLLEFT}, 0},    // 2052 -> 5, then 4 .. 0
+        {1030, {ROLLRIGHT}, 1012},  // 1018 is past neither end: it falls towards 0
         {300, {APOSTROPHE}, 1536},
     };
     for (const auto &c : cases) {
