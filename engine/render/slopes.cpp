@@ -29,7 +29,8 @@ void drawslopedsurface(int32_t x1, int32_t x2, int sector, int which) {
     const int32_t tile = surfacetile(which ? sec.floortile : sec.ceiltile);
     if (tile < 0) return;
     int32_t xbits, ybits;
-    if (!spantilebits(tile, xbits, ybits)) return;
+    const uint8_t *texels = spantexels(tile, xbits, ybits);
+    if (!texels) return;
     // A missing remap table falls back to the default one, never to nothing.
     const uint8_t *table = shadetable(which ? sec.floorremap : sec.ceilremap);
     if (!table) return;
@@ -94,7 +95,7 @@ void drawslopedsurface(int32_t x1, int32_t x2, int sector, int which) {
     drawparama = wneg(zd >> 13);
     surfmurk = sectormurk(sec, murkwall);
     surfmurk = fixmul16(fixmul19(surfmurk, e), rowscalerecip);
-    slopesetup(xbits + 256 * ybits, tilepixels[tile], -rowoffset[1]);
+    slopesetup(xbits + 256 * ybits, texels, -rowoffset[1]);
 
     const int32_t k = fixmul16(slopezstep, rowscale);
     const int32_t restart = k < 1 ? (16380 - viewheight) << 15 : 131072;
@@ -102,8 +103,12 @@ void drawslopedsurface(int32_t x1, int32_t x2, int sector, int which) {
     const int32_t zrow = zd >> 16;
     int32_t zl = 0, zh = 0, up = 0, down = 0;
     bool started = false;
+    // The row's depth numerator carries six bits more than a flat's row
+    // distance; shifting them out with the product keeps a slope on the
+    // flats' shading scale, so a level slope darkens like the floor beside
+    // it. Far rows may pass the 32 bits: they take the darkest level.
     auto shaderow = [&](int32_t z) {
-        return table + shadelevel(fixmul24(fastrecip(z), surfmurk), surfshade) * 256;
+        return table + shadelevel(clamp32((int64_t(fastrecip(z)) * surfmurk) >> 18), surfshade) * 256;
     };
     for (int32_t x = x1; x <= x2; x++) {
         int32_t top, bottom;
