@@ -68,11 +68,12 @@ void drawflat(int32_t x1, int32_t x2, int sector, int which) {
     const int32_t tile = surfacetile(which ? sec.floortile : sec.ceiltile);
     if (tile < 0) return;
     int32_t xbits, ybits;
-    if (!spantilebits(tile, xbits, ybits)) return;
+    const uint8_t *texels = spantexels(tile, xbits, ybits);
+    if (!texels) return;
     // Others select span tables too: ask the span loop which one it holds.
     if (table != currentspanshadetable()) spanshadetable(table);
     flattable = table;
-    flatpixels = tilepixels[tile];
+    flatpixels = texels;
     surftile = int16_t(tile);
     surfshade = which ? sec.floordark : sec.ceildark;
     surfmurk = sectormurk(sec, murkflat);

@@ -39,15 +39,12 @@ inline int32_t sectormurk(const Sector &sec, int32_t murk) {
     return sec.murk ? fixmul4(murk, (sec.murk + 16) & 255) : murk;
 }
 
-// The texture size logs of a tile drawn by the span and slope loops, false
-// when it cannot be: those loops address a 2^xbits by 2^ybits texture, and a
-// tile smaller than that (or with inconsistent sizes) would be read past its
-// end.
-inline bool spantilebits(int32_t tile, int32_t &xbits, int32_t &ybits) {
-    xbits = tilesizelog[tile] & 15;
-    ybits = (tilesizelog[tile] >> 4) & 15;
-    return xbits >= 1 && ybits >= 1 && (1 << xbits) <= tilewidth[tile] && (1 << ybits) <= tileheight[tile];
-}
+// The texels the span and slope loops read for a tile, with its size logs;
+// none when it cannot be drawn. Those loops address a 2^xbits by 2^ybits
+// texture, both at least 1: a tile one pixel wide or high is smaller than
+// that and is read from a copy that repeats its one column or row; a tile
+// whose logs do not fit its sizes would be read past its end.
+const uint8_t *spantexels(int32_t tile, int32_t &xbits, int32_t &ybits);
 
 // The rows a ceiling (which 0) or a floor (1) covers in view column x, held
 // to the view; top > bottom when it covers none.

@@ -259,7 +259,7 @@ void buildtalltiles() {
     walls[1].tile = TINYTILE;
     walls[2].tile = 9215;  // no pixels
     walls[3].tile = -5;    // out of range: tile 0, no pixels
-    sectors[0].floortile = TINYTILE;  // too small for the span loops
+    sectors[0].floortile = TINYTILE;  // smaller than the span loops address
 }
 
 const PathCase pathcases[] = {
