@@ -35,9 +35,22 @@ extern VideoMode videomodes[MAXVIDEOMODES];
 extern int32_t videomodecount;
 extern int32_t modewidth, modeheight, modefullscreen;  // -1, -1, 0 before the first mode
 
+// The shape frames are shown in: 4:3 for the classic modes, whose pixels
+// need not be square, or 0 x 0 for square pixels (each frame its own
+// shape). Set before a mode switch; the renderer lays the view out for it.
+extern int32_t frameshapewide, frameshapehigh;
+// 1: frames keep their shape, with bars where the window differs; 0: a
+// frame fills the whole window, whatever its shape.
+extern uint8_t aspectcorrection;
+// 1: presents wait for the display's refresh.
+extern uint8_t presentvsync;
+// The desktop's size, known once the modes are listed.
+extern int32_t desktopwidth, desktopheight;
+
 void listvideomodes();
-// Clamps to 320..1600 x 200..1200, width a multiple of 8; full-screen picks
-// the nearest listed mode. 0, or -1 when no full-screen mode fits.
+// Clamps to 320..MAXMODEWIDTH x 200..MAXMODEHEIGHT, width a multiple of 8;
+// full-screen picks the nearest listed mode. 0, or -1 when none fits.
+constexpr int32_t MAXMODEWIDTH = 4096, MAXMODEHEIGHT = 4096;
 int fitvideomode(int32_t *width, int32_t *height, int32_t fullscreen);
 int switchvideomode(int32_t width, int32_t height, int32_t fullscreen);
 

@@ -14,11 +14,14 @@ uint8_t *framebase = nullptr;
 int32_t rowpitch = 320;
 uint8_t frameredirected = 0;
 uint8_t repaintwanted = 0;
+int32_t frameshapewide = 4, frameshapehigh = 3;
+uint8_t aspectcorrection = 1;
+uint8_t presentvsync = 1;
+int32_t desktopwidth = 1920, desktopheight = 1200;  // a virtual desktop until a display is asked
 
 namespace {
 
-constexpr int32_t DESKTOPWIDTH = 1920, DESKTOPHEIGHT = 1200;  // the virtual desktop
-constexpr int32_t MINWIDTH = 320, MINHEIGHT = 200, MAXWIDTH = 1600, MAXHEIGHT = 1200;
+constexpr int32_t MINWIDTH = 320, MINHEIGHT = 200, MAXWIDTH = MAXMODEWIDTH, MAXHEIGHT = MAXMODEHEIGHT;
 
 bool modeslisted = false;
 int32_t lockcount = 0;
@@ -68,7 +71,6 @@ void listvideomodes() {
     if (modeslisted) return;
     modeslisted = true;
     videomodecount = 0;
-    int32_t desktopwidth = DESKTOPWIDTH, desktopheight = DESKTOPHEIGHT;
     int32_t offered[MAXVIDEOMODES][2];
     int count = platformbackend().listmodes(offered, MAXVIDEOMODES, &desktopwidth, &desktopheight);
     int added = 0;
@@ -88,7 +90,8 @@ void listvideomodes() {
     }
     static const int32_t windowedmodes[][2] = {
         {320, 200}, {320, 240}, {400, 300}, {480, 360}, {512, 384}, {640, 400},
-        {640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 960}, {1280, 1024}};
+        {640, 480}, {800, 600}, {1024, 768}, {1152, 864}, {1280, 960}, {1280, 1024},
+        {1600, 1200}, {1920, 1080}, {2560, 1440}};
     for (auto &m : windowedmodes)
         if (m[0] <= desktopwidth - 1 && m[1] <= desktopheight - 1) addmode(m[0], m[1], 0);
 }

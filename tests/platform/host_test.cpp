@@ -82,7 +82,8 @@ TEST_F(VideoTest, FitMode) {
     const struct { int32_t w, h, fullscreen, rw, rh, result; } cases[] = {
         {333, 150, 0, 328, 200, 0},
         {700, 500, 1, 640, 480, 0},
-        {5000, 5000, 0, 1600, 1200, 0},
+        {5000, 5000, 0, MAXMODEWIDTH, MAXMODEHEIGHT, 0},
+        {1920, 1080, 0, 1920, 1080, 0},  // a native mode as it is
         {640, 480, 1, 640, 480, 0},
         {100, 100, 1, 320, 200, 0},
         {1280, 992, 1, 1280, 960, 0},  // equally near 1280x1024 and 1280x960: the later entry
@@ -117,7 +118,7 @@ TEST_F(VideoTest, LocksNestAndPitchFollowsMode) {
 
     ASSERT_EQ(switchvideomode(640, 480, 1), 0);
     EXPECT_EQ(rowpitch, 641);
-    EXPECT_EQ(switchvideomode(4000, 480, 0), -1);
+    EXPECT_EQ(switchvideomode(MAXMODEWIDTH + 8, 480, 0), -1);
 }
 
 // Every real switch releases and reacquires the devices, which forgets held

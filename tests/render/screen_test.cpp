@@ -51,9 +51,9 @@ TEST(Screen, ModeDrawPresentAndCaptureThroughThePlatform) {
 
     // Sizes beyond what the platform offers are fitted, never half-set.
     ASSERT_EQ(setgraphicsmode(0, 100000, 100000), 0);
-    EXPECT_EQ(screenwidth, 1600);
-    EXPECT_EQ(screenheight, 1200);
-    EXPECT_EQ(viewwidth, 1600);
+    EXPECT_EQ(screenwidth, MAXMODEWIDTH);
+    EXPECT_EQ(screenheight, MAXMODEHEIGHT);
+    EXPECT_EQ(viewwidth, MAXMODEWIDTH);
     setrendertarget(nullptr, 0, 0, 0);
 }
 

@@ -139,12 +139,15 @@ void expectstripes(const std::vector<uint32_t> &pixels, int w, const FrameRect &
 }
 
 TEST_F(Window, FrameShownThroughThePaletteInTheScreensShape) {
-    // A 320x200 mode opens a 320x240 window: the pixels are tall.
+    // A 320x200 mode is shown at 320x240, the pixels tall, and the window
+    // takes it as often as four fifths of the 1280x1024 desktop (1024x819) hold.
     showstripes();
     int w = 0, h = 0;
     std::vector<uint32_t> pixels = readwindow(&w, &h);
-    ASSERT_EQ(w, 320);
-    ASSERT_EQ(h, 240);
+    ASSERT_EQ(w, 3 * 320);
+    ASSERT_EQ(h, 3 * 240);
+    // The frame is converted into the window's own format, never twice.
+    EXPECT_EQ(sdlframeformat(), SDL_GetWindowPixelFormat(sdlwindow()));
     FrameRect r = fitframe(SCREENSHAPEWIDE, SCREENSHAPEHIGH, w, h);
     expectstripes(pixels, w, r, 0, 1);
     expectstripes(pixels, w, r, 239, 1);

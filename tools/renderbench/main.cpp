@@ -1,6 +1,8 @@
 // renderbench BOARD WIDTH HEIGHT FRAMES: draws the board's solid view along
-// a fixed camera path, one thread, and prints one line of figures. Run it in
-// the data folder; BOARD "@synthetic" uses a board made in memory instead.
+// a fixed camera path, one thread, shows each frame through the windowed
+// back end, and prints one line of figures: the drawing, the present and the
+// two together. Run it in the data folder; BOARD "@synthetic" uses a board
+// made in memory instead.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "geometry.h"
 #include "platform.h"
+#include "present.h"
 #include "render.h"
 #include "synthetic.h"
 #include "tables.h"
@@ -90,6 +93,11 @@ std::vector<Waypoint> camerapath(const BenchStart &start) {
     return path;
 }
 
+double medianof(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -122,15 +130,19 @@ int main(int argc, char **argv) {
     // RENDERBENCH_CAPTURE=n saves every n-th frame as "captxxxx.tga" (not timed).
     const char *every = std::getenv("RENDERBENCH_CAPTURE");
     const int32_t captureevery = every ? std::atoi(every) : 0;
-    if (captureevery > 0) {
+    const bool presenting = startpresent(width, height);
+    if (!presenting) std::fprintf(stderr, "renderbench: no window to present into; present not timed\n");
+    {
         uint8_t entries[256 * 4] = {};
         for (int c = 0; c < 256; c++)
             for (int k = 0; k < 3; k++)
                 entries[c * 4 + k] = uint8_t(basepaletteloaded() ? basepalette[c * 3 + 2 - k] : c >> 2);
         applypalette(0, 256, entries);
     }
-    std::vector<double> times;
+    std::vector<double> times, presents, wholes;
     times.reserve(size_t(frames));
+    presents.reserve(size_t(frames));
+    wholes.reserve(size_t(frames));
     int16_t sector = start.sector;
     const double segments = double(path.size() - 1);
     for (int32_t i = -1; i < frames; i++) {
@@ -150,7 +162,12 @@ int main(int argc, char **argv) {
         const auto t0 = std::chrono::steady_clock::now();
         drawview(x, y, z, angle & 2047, horizon, sector);
         const auto t1 = std::chrono::steady_clock::now();
-        if (i >= 0) times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        const double shown = timepresent(frame.data(), width, height, width);
+        if (i >= 0) {
+            times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            presents.push_back(shown);
+            wholes.push_back(times.back() + shown);
+        }
         if (captureevery > 0 && i >= 0 && i % captureevery == 0) capturescreen("captxxxx.tga", 0);
     }
     double total = 0;
@@ -159,8 +176,12 @@ int main(int argc, char **argv) {
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
     const double p95 = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
-    std::printf("renderbench: %dx%d frames=%d fps=%.1f median_ms=%.3f p95_ms=%.3f ns_per_pixel=%.3f\n", width, height,
+    std::printf("renderbench: %dx%d frames=%d fps=%.1f median_ms=%.3f p95_ms=%.3f ns_per_pixel=%.3f", width, height,
                 frames, total > 0 ? frames * 1000.0 / total : 0.0, median, p95,
                 median * 1e6 / (double(width) * double(height)));
+    if (presenting)
+        std::printf(" present_median_ms=%.3f frame_median_ms=%.3f", medianof(presents), medianof(wholes));
+    std::printf("\n");
+    stoppresent();
     return 0;
 }
