@@ -1,5 +1,6 @@
 // The program's print routine: the scroll-back buffer and the log copy.
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include "console.h"
 #include "osdstate.h"
@@ -50,22 +51,45 @@ void OSD_OpenLog(const char *name) {
     if (name) t.log = std::fopen(name, "w");
 }
 
-void OSD_Write(const char *format, ...) {
-    osd::TextState &t = text();
+namespace {
+
+constexpr size_t PRINTLIMIT = 1024;
+
+// Formats once (longer output is cut) and prints to the log and the
+// scroll-back; false when the format fails.
+bool print(char (&out)[PRINTLIMIT], const char *format, va_list args) {
+    if (std::vsnprintf(out, sizeof out, format, args) < 0) return false;
+    osd::TextState &t = osd::text();
     if (!t.started) OSD_Start();
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n < 0) return;
-    size_t length = std::strlen(buffer);
+    size_t length = std::strlen(out);
     if (t.log) {
-        std::fwrite(buffer, 1, length, t.log);
+        std::fwrite(out, 1, length, t.log);
         // Flushed at once so that a crash loses nothing already printed.
         std::fflush(t.log);
     }
-    for (size_t i = 0; i < length; i++) putcharacter(buffer[i]);
+    for (size_t i = 0; i < length; i++) putcharacter(out[i]);
+    return true;
+}
+
+}  // namespace
+
+void OSD_Write(const char *format, ...) {
+    char text[PRINTLIMIT];
+    va_list args;
+    va_start(args, format);
+    print(text, format, args);
+    va_end(args);
+}
+
+void OSD_Warn(const char *format, ...) {
+    char text[PRINTLIMIT];
+    va_list args;
+    va_start(args, format);
+    bool printed = print(text, format, args);
+    va_end(args);
+    if (!printed) return;
+    std::fprintf(stderr, "quillmoor: %s", text);
+    std::fflush(stderr);
 }
 
 void OSD_FitScreen(int32_t width, int32_t height) {

@@ -37,7 +37,7 @@ void readboardorexit(const char *name) {
     if (readboard(name, &plrx[0], &plry[0], &plrz[0], &plrangle[0], &plrsector[0]) >= 0) return;
     shutdownsequence(0);
     fatalmessage("Board not found\n");
-    std::exit(0);
+    std::exit(EXITFAILURE);
 }
 
 }  // namespace

@@ -1,28 +1,92 @@
-// The command line: a board name and the network option.
+// The command line: a board name, the network option, and what a player at
+// a terminal expects of any program (usage, version, refused mistakes).
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include "console.h"
 #include "game.h"
+
+namespace {
+
+bool isoption(const char *arg, const char *name) { return std::strcmp(arg, name) == 0; }
+
+// "-net" or "/net" in any case. A slash starts an option only for this one
+// word: anything else beginning with one is an absolute path.
+bool isnetoption(const char *arg) { return (arg[0] == '-' || arg[0] == '/') && strcasecmp(arg + 1, "net") == 0; }
+
+// Only the first mistake is kept: it is the one the player fixes first.
+void refuse(CommandLine *out, const char *what, const char *arg) {
+    if (!out->problem[0]) std::snprintf(out->problem, sizeof out->problem, "%s %.40s", what, arg);
+}
+
+void takeboardname(CommandLine *out, const char *arg) {
+    const char *suffix = std::strchr(arg, '.') ? "" : ".map";
+    // The name is kept in a fixed field (saved games store it too); a name
+    // that does not fit would open some other file, so it is refused.
+    size_t length = std::strlen(arg);
+    if (length + std::strlen(suffix) >= sizeof out->boardname) {
+        if (!out->problem[0])
+            std::snprintf(out->problem, sizeof out->problem,
+                          "Board name too long (at most %d bytes with its extension): %.40s...", BOARDNAMESIZE - 1, arg);
+        return;
+    }
+    std::memcpy(out->boardname, arg, length);
+    std::memcpy(out->boardname + length, suffix, std::strlen(suffix) + 1);
+}
+
+}  // namespace
 
 void parsecommandline(int argc, char *const *argv, CommandLine *out) {
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         if (!arg || !*arg) continue;
-        if (arg[0] != '-' && arg[0] != '/') {
-            const char *suffix = std::strchr(arg, '.') ? "" : ".map";
-            // The name is kept in a fixed field (saved games store it too);
-            // a name that does not fit would open some other file, so it is refused.
-            if (std::strlen(arg) + std::strlen(suffix) >= sizeof out->boardname) {
-                OSD_Write("Board name too long, ignored: %.40s...\n", arg);
-                out->refusednames++;
-                continue;
-            }
-            size_t length = std::strlen(arg);
-            std::memcpy(out->boardname, arg, length);
-            std::memcpy(out->boardname + length, suffix, std::strlen(suffix) + 1);
+        if (isoption(arg, "-h") || isoption(arg, "--help")) {
+            out->action = COMMANDHELP;
+            return;
+        }
+        if (isoption(arg, "--version")) {
+            out->action = COMMANDVERSION;
+            return;
+        }
+        if (isnetoption(arg)) {
+            if (i + 1 < argc) out->netfile = argv[++i];
+            else refuse(out, "A network file name must follow", arg);
             continue;
         }
-        if (strcasecmp(arg + 1, "net") == 0 && i + 1 < argc) out->netfile = argv[++i];
+        if (arg[0] == '-') {
+            refuse(out, "Unknown option", arg);
+            continue;
+        }
+        takeboardname(out, arg);
     }
+}
+
+void printusage(std::FILE *out) {
+    std::fprintf(out,
+                 "Usage: quillmoor [BOARD] [-net FILE]\n"
+                 "       quillmoor --help | --version\n"
+                 "\n"
+                 "Plays BOARD (default \"nukeland.map\"; \".map\" is added to a name without a dot).\n"
+                 "\n"
+                 "  -net FILE    play a network game described by FILE: whitespace-separated\n"
+                 "               pairs \"port N\" (first), \"player HOST[:PORT]\" (one per player,\n"
+                 "               the same order on every machine) and \"thisplayer N\" (from 0)\n"
+                 "  -h, --help   show this text and exit\n"
+                 "  --version    show the version and exit\n"
+                 "\n"
+                 "Files: the board, \"game.cfg\", \"stuff.dat\" and the other data files are read from\n"
+                 "the current folder; \"console.txt\", captures and saved games are written there.\n"
+                 "\n"
+                 "Environment:\n"
+                 "  TESSEL_HEADLESS=1        no window and no sound device; frames stay in memory\n"
+                 "  TESSEL_FASTCLOCK=1       the clock advances with each pass: as fast as the machine\n"
+                 "  TESSEL_SCRIPT=FILE       scripted input: lines \"N down CODE\", \"N up CODE\",\n"
+                 "                           \"N capture\", \"N quit\" (N counts control samples)\n"
+                 "  TESSEL_STATELOG=FILE     one line of simulated state per tick\n"
+                 "  TESSEL_AUDIOCAPTURE=FILE mix the sound into a WAV file instead of a device\n"
+                 "  TESSEL_NETLOSS=PERCENT,SEED  drop, duplicate and reorder outgoing datagrams\n"
+                 "  TESSEL_LOGSTDOUT=TRUE    developer traces into \"stdout.txt\"\n"
+                 "  TESSEL_NOP6=TRUE         plain drawing loops only\n"
+                 "\n"
+                 "Exit status: 0 after a normal end, 1 when the game cannot start or run,\n"
+                 "2 for a mistake on the command line.\n");
 }

@@ -1,6 +1,7 @@
 // The game's main routine: start-up in a fixed order, the main loop that
 // runs ticks as their inputs arrive and draws one blended frame per pass,
 // and the orderly shut-down.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,23 +90,33 @@ void mainloop() {
     }
 }
 
-// The network file, if any: its first pair before the transport starts,
-// the players after. Falls back to a single machine on any failure.
-void startnetwork(const char *netfilename) {
-    bool netfileopen = false;
-    if (netfilename) {
-        if (opennetfile(netfilename, &netfile) == 0) {
-            netfileopen = true;
-            readnetport(&netfile, &netport);
-        } else {
-            networkwanted = 0;
-        }
+// A network file is checked whole before anything starts, so a mistake in
+// it ends the program at once instead of after the window has opened.
+bool checknetfile(const char *path) {
+    if (opennetfile(path, &netfile) < 0) {
+        OSD_Warn("Network file %s cannot be read: %s\n", path, std::strerror(errno));
+        return false;
     }
+    // The first pair is read before the transport starts in any case.
+    readnetport(&netfile, &netport);
+    static NetFile trial;
+    trial = netfile;
+    int16_t player = 0;
+    return readnetplayers(&trial, [](const char *) { return 0; }, &player) == 0;
+}
+
+// The network file's players, once the transport has started. A player
+// that cannot be added ends the program: the player asked for a network
+// game, and a single-player game would hide why it failed.
+void startnetwork(bool netfileopen) {
     starttransport(networkwanted);
     if (!netfileopen) return;
-    if (readnetplayers(&netfile, addplayerhost, &myplayer) < 0) networkwanted = 0;
+    if (readnetplayers(&netfile, addplayerhost, &myplayer) < 0) {
+        shutdownsequence(0);
+        std::exit(EXITFAILURE);
+    }
     // A transport that could not start its sockets is not a network game either.
-    if (!networkwanted || !networkactive || awaitplayers() != 0) {
+    if (!networkactive || awaitplayers() != 0) {
         starttransport(0);
         networkwanted = 0;
     }
@@ -139,12 +150,25 @@ int app_main(int argc, char **argv) {
     CommandLine command{};
     std::snprintf(command.boardname, sizeof command.boardname, "%s", "nukeland.map");
     parsecommandline(argc, argv, &command);
+    if (command.action == COMMANDHELP) {
+        printusage(terminaloutput());
+        return 0;
+    }
+    if (command.action == COMMANDVERSION) {
+        std::fprintf(terminaloutput(), "quillmoor %s\n", QUILLMOOR_VERSION);
+        return 0;
+    }
     std::snprintf(boardname, sizeof boardname, "%s", command.boardname);
 
     OSD_OpenLog("console.txt");
-    if (readconfig(CONFIGFILENAME) < 0) OSD_Write("Configuration file not found, using defaults.\n");
+    if (command.problem[0]) {
+        OSD_Warn("%s (quillmoor --help lists the options)\n", command.problem);
+        return EXITUSAGE;
+    }
+    if (readconfig(CONFIGFILENAME) < 0) OSD_Warn("Configuration file not found, using defaults.\n");
     networkwanted = command.netfile ? 1 : 0;
     cfgnetwork = networkwanted;
+    if (command.netfile && !checknetfile(command.netfile)) return EXITFAILURE;
 
     addgroupfile("stuff.dat");
     enginestartup();
@@ -152,7 +176,7 @@ int app_main(int argc, char **argv) {
     if (cfgmouse) mouseon();
     starttimer(TIMERRATE);
 
-    startnetwork(command.netfile);
+    startnetwork(command.netfile != nullptr);
 
     skytilebits = 1;  // two sky tiles around a full turn
     skytileoffset[0] = skytileoffset[1] = 0;

@@ -1,6 +1,7 @@
 // The network file: whitespace-separated key/value pairs, read from memory
 // with every token bounded.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include "bytereader.h"
@@ -60,13 +61,18 @@ bool decimalin(const char *text, long lo, long hi, long *out) {
 
 int opennetfile(const char *path, NetFile *file) {
     file->size = file->pos = 0;
+    file->name = path;
     std::FILE *f = std::fopen(path, "rb");
     if (!f) return -1;
     file->size = std::fread(file->text, 1, sizeof file->text, f);
-    if (file->size == sizeof file->text && std::fgetc(f) != EOF)
-        OSD_Write("Network file %s is longer than %zu bytes; the rest is ignored.\n", path, NETFILELIMIT);
+    // A folder opens but cannot be read.
+    bool failed = std::ferror(f) != 0;
+    int error = errno;
+    if (!failed && file->size == sizeof file->text && std::fgetc(f) != EOF)
+        OSD_Warn("Network file %s is longer than %zu bytes; the rest is ignored.\n", path, NETFILELIMIT);
     std::fclose(f);
-    return 0;
+    errno = error;
+    return failed ? -1 : 0;
 }
 
 void setnetfiletext(NetFile *file, const char *text) {
@@ -75,6 +81,7 @@ void setnetfiletext(NetFile *file, const char *text) {
     std::memcpy(file->text, text, n);
     file->size = n;
     file->pos = 0;
+    file->name = "(text)";
 }
 
 int readnetport(NetFile *file, int32_t *port) {
@@ -83,7 +90,7 @@ int readnetport(NetFile *file, int32_t *port) {
     if (nextpair(file, key, value) <= 0 || std::strcmp(key, "port") != 0) return 0;
     long v;
     if (!decimalin(value, 1, 65535, &v)) {
-        OSD_Write("Network file: port %.20s is not a port number; keeping %d.\n", value, *port);
+        OSD_Warn("Network file %s: port %.20s is not a port number; keeping %d.\n", file->name, value, *port);
         return 0;
     }
     *port = int32_t(v);
@@ -96,21 +103,21 @@ int readnetplayers(NetFile *file, int (*addhost)(const char *host), int16_t *thi
         int got = nextpair(file, key, value);
         if (got == 0) return 0;
         if (got < 0) {
-            OSD_Write("Network file: an entry is longer than %zu characters.\n", NETTOKENLIMIT);
-            OSD_Write("Aborting multiplayer game.\n");
+            OSD_Warn("Network file %s: an entry is longer than %zu characters.\n", file->name, NETTOKENLIMIT);
+            OSD_Warn("Aborting multiplayer game.\n");
             return -1;
         }
         if (std::strcmp(key, "player") == 0) {
             if (addhost(value) < 0) {
-                OSD_Write("Aborting multiplayer game.\n");
+                OSD_Warn("Aborting multiplayer game.\n");
                 return -1;
             }
         } else if (std::strcmp(key, "thisplayer") == 0) {
             long v;
             // The number indexes the player tables, so it must name one of them.
             if (!decimalin(value, 0, MAXPLAYERS - 1, &v)) {
-                OSD_Write("Network file: thisplayer %.20s is not a player number.\n", value);
-                OSD_Write("Aborting multiplayer game.\n");
+                OSD_Warn("Network file %s: thisplayer %.20s is not a player number.\n", file->name, value);
+                OSD_Warn("Aborting multiplayer game.\n");
                 return -1;
             }
             *thisplayer = int16_t(v);

@@ -7,6 +7,9 @@
 
 // Appends to the console scroll-back and "console.txt".
 void OSD_Write(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a warning or an error: also copied to standard error, where
+// a player who started the game from a terminal sees it.
+void OSD_Warn(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Closes an open log; with a name, creates or truncates it. The game calls
 // this with "console.txt" before anything is printed.
 void OSD_OpenLog(const char *name);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include "input.h"
 
 // The player chain (firstplayer, nextplayer, playercount, myplayer) and
@@ -76,14 +77,22 @@ bool inputqueuefull();
 // The blend handed to the frame: (engineclock - lastqueueclock) * 21845.
 int32_t frameblend();
 
-// Command line: the board name (".map" added without a dot) and the
-// network file. A name that does not fit the board-name field is refused.
+// Command line: the board name (".map" added without a dot), the network
+// file, and the usage and version requests. A name that does not fit the
+// board-name field, an unknown option or a missing option value is a
+// mistake: `problem` holds the first, and the game does not start.
+enum CommandAction { COMMANDPLAY, COMMANDHELP, COMMANDVERSION };
 struct CommandLine {
     char boardname[BOARDNAMESIZE];
     const char *netfile;   // nullptr when none
-    int refusednames;      // board names too long for the field
+    CommandAction action;
+    char problem[160];     // empty when none
 };
 void parsecommandline(int argc, char *const *argv, CommandLine *out);
+void printusage(std::FILE *out);
+
+// Exit codes besides 0: the game could not start or run; a mistake on the command line.
+constexpr int EXITFAILURE = 1, EXITUSAGE = 2;
 
 // The network file: whitespace-separated key/value pairs.
 constexpr size_t NETFILELIMIT = 65536;
@@ -92,6 +101,7 @@ struct NetFile {
     uint8_t text[NETFILELIMIT];
     size_t size;
     size_t pos;
+    const char *name;  // for messages
 };
 // Reads the file into memory; 0, or -1 when it cannot be opened.
 int opennetfile(const char *path, NetFile *file);

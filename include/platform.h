@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // ---- Host -------------------------------------------------------------
 
@@ -138,8 +139,11 @@ constexpr int MAXARGUMENTS = 30;
 // Standard output to "stdout.txt" unbuffered when TESSEL_LOGSTDOUT is
 // "TRUE" (any case), else discarded; standard error stays as it is.
 void setupstandardoutput();
+// The standard output the process was started with, for texts the user
+// asked for (usage, version) while standard output carries the traces.
+std::FILE *terminaloutput();
 void installfatalsignalhandler();
-// A message that ends the process: standard output and standard error.
+// A message that ends the process: standard output, the log and standard error.
 void fatalmessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Replaces the clock's counter (tests); nullptr restores the monotonic clock.

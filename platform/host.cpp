@@ -76,12 +76,17 @@ int splitcommandline(int argc, char **argv, char **words, int limit) {
 }
 
 namespace {
+// The standard output the process was started with, kept before the traces
+// take it over: usage and version texts go there.
+int terminalfd = -1;
+
 // Points standard output at a file; when it cannot be opened, standard
 // output stays as it was.
 void standardoutputto(const char *path) {
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return;
     std::fflush(stdout);
+    if (terminalfd < 0) terminalfd = dup(STDOUT_FILENO);
     dup2(fd, STDOUT_FILENO);
     close(fd);
 }
@@ -96,6 +101,11 @@ void setupstandardoutput() {
     }
     // Developer traces are discarded unless asked for; standard error stays.
     standardoutputto("/dev/null");
+}
+
+std::FILE *terminaloutput() {
+    static std::FILE *stream = terminalfd >= 0 ? fdopen(terminalfd, "w") : nullptr;
+    return stream ? stream : stdout;
 }
 
 void installfatalsignalhandler() {
@@ -113,7 +123,7 @@ void fatalmessage(const char *format, ...) {
     va_end(args);
     std::fputs(text, stdout);
     std::fflush(stdout);
-    std::fputs(text, stderr);
+    OSD_Warn("%s", text);
 }
 
 void startupprint(const char *format, ...) {
@@ -144,9 +154,11 @@ int startplatform() {
     startupprint("Initializing %s system interface\n", backend->name);
     loadautomationscript();
     resetvideostate();
+    // Without a display there is nothing to play on: the back end has said
+    // why, and a game that ran on unseen would only spin.
     if (backend->start() < 0) {
-        startupprint("The %s system interface cannot start; running headless.\n", backend->name);
         backend = &headlessbackend;
+        return -1;
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include "console.h"
 #include "platform.h"
 #include "platforminternal.h"
 #include "sdlbackend.h"
@@ -90,6 +92,16 @@ int32_t wheelturn(const SDL_MouseWheelEvent &w) {
 
 int32_t clampmotion(int64_t v) { return int32_t(v < INT16_MIN ? INT16_MIN : (v > INT16_MAX ? INT16_MAX : v)); }
 
+// Names the display that was tried, so the player sees what to change.
+void nodisplay(const char *reason) {
+    auto shown = [](const char *name) {
+        const char *v = std::getenv(name);
+        return std::string(name) + (v ? " \"" + std::string(v) + "\"" : " not set");
+    };
+    OSD_Warn("No display for a window (%s, %s): %s. TESSEL_HEADLESS=1 runs without one.\n",
+             shown("DISPLAY").c_str(), shown("WAYLAND_DISPLAY").c_str(), reason);
+}
+
 int sdlstart() {
     const char *script = std::getenv("TESSEL_SCRIPT");
     scripted = script && *script;
@@ -97,7 +109,7 @@ int sdlstart() {
     // Leaving full screen for another window should not hide the game.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "No display for a window: %s\n", SDL_GetError());
+        nodisplay(SDL_GetError());
         return -1;
     }
     // Without a display the library falls back to drawing nowhere; that is
@@ -105,7 +117,7 @@ int sdlstart() {
     const char *driver = SDL_GetCurrentVideoDriver();
     const char *asked = std::getenv("SDL_VIDEODRIVER");
     if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) && !(asked && *asked)) {
-        std::fprintf(stderr, "No display for a window (only the %s video driver starts).\n", driver);
+        nodisplay((std::string("only the ") + driver + " video driver starts").c_str());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
     }

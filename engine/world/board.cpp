@@ -162,6 +162,7 @@ int readboard(const char *name, int32_t *x, int32_t *y, int32_t *z, int16_t *hea
 
     int slot = openresource(file.c_str(), archiveonly);
     if (slot < 0) {
+        OSD_Warn("Board %s: no such file here or in the archive\n", file.c_str());
         boardversion = BOARDVERSION;
         return -1;
     }
@@ -169,14 +170,14 @@ int readboard(const char *name, int32_t *x, int32_t *y, int32_t *z, int16_t *hea
     bool readok = readwhole(slot, bytes);
     closeresource(slot);
     if (!readok) {
-        OSD_Write("readboard(): %s: cannot be read\n", file.c_str());
+        OSD_Warn("Board %s: cannot be read\n", file.c_str());
         return -1;
     }
 
     ByteReader in(bytes.data(), bytes.size());
     int32_t version = 0;
     if (!in.s32(version) || version != BOARDVERSION) {
-        OSD_Write("readboard(): %s: not a version %d board\n", file.c_str(), BOARDVERSION);
+        OSD_Warn("Board %s: not a version %d board\n", file.c_str(), BOARDVERSION);
         return -1;
     }
 
@@ -184,7 +185,7 @@ int readboard(const char *name, int32_t *x, int32_t *y, int32_t *z, int16_t *hea
     const char *why = parse(in, *staging);
     if (!why) why = validate(*staging);
     if (why) {
-        OSD_Write("readboard(): %s: damaged board refused: %s\n", file.c_str(), why);
+        OSD_Warn("Board %s: damaged board refused: %s\n", file.c_str(), why);
         return -1;
     }
 

@@ -105,12 +105,12 @@ TEST_F(HeadlessRun, ShippedBoardRunsTheSameTwice) {
     ASSERT_EQ(lines.size(), 89u);
 }
 
-TEST_F(HeadlessRun, MissingBoardEndsWithZero) {
-    EXPECT_EQ(run("nosuchboard", "c.log"), 0);
+TEST_F(HeadlessRun, MissingBoardEndsWithFailure) {
+    EXPECT_EQ(run("nosuchboard", "c.log"), 1);
     EXPECT_NE(readfile(dir / "stderr.txt").find("Board not found"), std::string::npos);
     EXPECT_EQ(readfile(dir / "c.log"), "");
     EXPECT_FALSE(fs::exists(dir / "stdout.txt"));
-    EXPECT_EQ(run("nosuchboard", "c.log", "TESSEL_FASTCLOCK=1 TESSEL_LOGSTDOUT=true"), 0);
+    EXPECT_EQ(run("nosuchboard", "c.log", "TESSEL_FASTCLOCK=1 TESSEL_LOGSTDOUT=true"), 1);
     EXPECT_NE(readfile(dir / "stdout.txt").find("Board not found"), std::string::npos);
 }
 

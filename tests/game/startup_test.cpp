@@ -7,8 +7,8 @@
 namespace {
 
 struct Parsed {
-    std::string board, netfile;
-    int refused;
+    std::string board, netfile, problem;
+    CommandAction action;
 };
 
 Parsed parse(std::vector<std::string> args) {
@@ -17,7 +17,7 @@ Parsed parse(std::vector<std::string> args) {
     CommandLine out{};
     std::snprintf(out.boardname, sizeof out.boardname, "%s", "nukeland.map");
     parsecommandline(int(argv.size()), argv.data(), &out);
-    return {out.boardname, out.netfile ? out.netfile : "(none)", out.refusednames};
+    return {out.boardname, out.netfile ? out.netfile : "(none)", out.problem, out.action};
 }
 
 TEST(CommandLine, Cases) {
@@ -27,26 +27,34 @@ TEST(CommandLine, Cases) {
         std::vector<std::string> args;
         const char *board;
         const char *netfile;  // nullptr: none
+        const char *problem;  // the start of the refusal; "" for none
     } cases[] = {
-        {{"q"}, "nukeland.map", nullptr},
-        {{"q", "castle"}, "castle.map", nullptr},
-        {{"q", "castle.brd"}, "castle.brd", nullptr},
-        {{"q", "maps.v2/castle"}, "maps.v2/castle", nullptr},  // a dot anywhere keeps the name
-        {{"q", "first", "second"}, "second.map", nullptr},
-        {{"q", "-net", "n.txt", "b"}, "b.map", "n.txt"},
-        {{"q", "/NET", "n.txt"}, "nukeland.map", "n.txt"},
-        {{"q", "-Net", "-odd"}, "nukeland.map", "-odd"},
-        {{"q", "b", "-net"}, "b.map", nullptr},  // the option as the last argument is ignored
-        {{"q", "-netx", "b", "-x"}, "b.map", nullptr},
-        {{"q", "ok", longname}, "ok.map", nullptr},  // 76 + ".map" does not fit the field
-        {{"q", dotted}, dotted.c_str(), nullptr},
+        {{"q"}, "nukeland.map", nullptr, ""},
+        {{"q", "castle"}, "castle.map", nullptr, ""},
+        {{"q", "castle.brd"}, "castle.brd", nullptr, ""},
+        {{"q", "maps.v2/castle"}, "maps.v2/castle", nullptr, ""},  // a dot anywhere keeps the name
+        {{"q", "/srv/maps/castle"}, "/srv/maps/castle.map", nullptr, ""},  // an absolute path is a name
+        {{"q", "first", "second"}, "second.map", nullptr, ""},
+        {{"q", "-net", "n.txt", "b"}, "b.map", "n.txt", ""},
+        {{"q", "/NET", "n.txt"}, "nukeland.map", "n.txt", ""},
+        {{"q", "-Net", "-odd"}, "nukeland.map", "-odd", ""},
+        {{"q", "b", "-net"}, "b.map", nullptr, "A network file name must follow -net"},
+        {{"q", "-netx", "b", "-x"}, "b.map", nullptr, "Unknown option -netx"},
+        {{"q", "ok", longname}, "ok.map", nullptr, "Board name too long"},  // 76 + ".map" does not fit
+        {{"q", dotted}, dotted.c_str(), nullptr, ""},
     };
     for (const auto &c : cases) {
         Parsed got = parse(c.args);
         EXPECT_EQ(got.board, c.board) << c.args.back();
         EXPECT_EQ(got.netfile, c.netfile ? c.netfile : "(none)");
+        EXPECT_EQ(got.problem.rfind(c.problem, 0), 0u) << got.problem;
+        EXPECT_EQ(got.problem.empty(), !*c.problem) << got.problem;
+        EXPECT_EQ(got.action, COMMANDPLAY);
     }
-    EXPECT_EQ(parse({"q", longname}).refused, 1);
+    // Usage and version are answered whatever else the line holds.
+    EXPECT_EQ(parse({"q", "-x", "--help"}).action, COMMANDHELP);
+    EXPECT_EQ(parse({"q", "b", "-h"}).action, COMMANDHELP);
+    EXPECT_EQ(parse({"q", "--version", "b"}).action, COMMANDVERSION);
 }
 
 std::vector<std::string> added;
