@@ -47,7 +47,7 @@ void setupscreen() {
     if (setgraphicsmode(uint8_t(cfgfullscreen ? 1 : 0), w, h) < 0) {
         fatalmessage("Error setting video mode.\n");
         shutdownall();
-        std::exit(0);
+        std::exit(EXITFAILURE);
     }
     const uint8_t black[4] = {0, 0, 0, 0};
     applypalette(255, 1, black);

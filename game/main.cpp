@@ -37,7 +37,7 @@ void loadpictures() {
     uint8_t *slime = makepermanenttile(SLIMETILE, 128, 128);
     if (!slime) {
         fatalmessage("Not enough memory for slime!\n");
-        std::exit(0);
+        std::exit(EXITFAILURE);
     }
     std::memset(slime, 255, 128 * 128);
     if (uint8_t *composite = makepermanenttile(COMPOSITETILE, 64, 64)) {

@@ -14,4 +14,7 @@ void initcache(void *base, int32_t size);
 void allocache(void **newhandle, int32_t newbytes, uint8_t *newlock);
 void uncache(void *address);
 void decaycache();
+// The largest block an allocation could take now: the longest run of
+// entries that holds no never-evicted block.
+int32_t cacheroom();
 [[noreturn]] void cachepanic(const char *message);

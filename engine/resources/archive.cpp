@@ -14,6 +14,7 @@
 
 #include "bytereader.h"
 #include "console.h"
+#include "platform.h"
 #include "resource.h"
 
 namespace {
@@ -43,9 +44,8 @@ int groupcount = 0;
 Slot slots[MAXOPENFILES];
 
 [[noreturn]] void fatal(const char *message) {
-    std::fputs(message, stdout);
-    std::fflush(stdout);
-    std::exit(0);
+    fatalmessage("%s", message);
+    std::exit(EXIT_FAILURE);
 }
 
 bool readfully(int fd, void *buffer, size_t length) {

@@ -167,6 +167,15 @@ void decaycache() {
     }
 }
 
+int32_t cacheroom() {
+    int32_t best = 0, run = 0;
+    for (int i = 0; i < cacnum; i++) {
+        run = *entries[i].lock >= NEVEREVICTED ? 0 : run + entries[i].leng;
+        if (run > best) best = run;
+    }
+    return best;
+}
+
 void cachepanic(const char *message) {
     int64_t sum = 0;
     for (int i = 0; i < cacnum; i++) {
@@ -180,7 +189,7 @@ void cachepanic(const char *message) {
     std::printf("Cachesize = %d\n", cachesize);
     std::printf("Cacnum = %d\n", cacnum);
     std::printf("Cache length sum = %" PRId64 "\n", sum);
-    std::printf("ERROR: %s", message);
-    std::fflush(stdout);
-    std::exit(0);
+    // The table is for the developer; the reason is for whoever ran the program.
+    fatalmessage("ERROR: %s", message);
+    std::exit(EXIT_FAILURE);
 }

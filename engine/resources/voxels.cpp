@@ -1,6 +1,9 @@
-// Voxel model files: up to five levels of detail, each kept whole in the
-// cache under lock 200. Every level is checked against its own bytes at
-// load, so the renderer may walk its tables and slabs without rechecking.
+// Voxel model files: up to five levels of detail, each kept in the cache
+// under lock 200. Every level is checked against its own bytes at load, so
+// the renderer may walk its tables and slabs without rechecking; bytes past
+// the last one its tables reach are not kept, and a model that would leave
+// the cache too little room beside its never-evicted blocks is refused.
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -49,7 +52,9 @@ bool slabsfit(const uint8_t *data, int64_t begin, int64_t end) {
     return true;
 }
 
-const char *levelfault(const uint8_t *data, int64_t n) {
+// Checks a level of n bytes; on success *used is how many of them its
+// tables reach, the rest being bytes nothing ever reads.
+const char *levelfault(const uint8_t *data, int64_t n, int64_t *used) {
     if (n < LEVELHEADERBYTES) return "is shorter than its header";
     int64_t sizex = readint(data, 0), sizey = readint(data, 4);
     if (sizex < 1 || sizey < 1) return "has no voxel columns";
@@ -57,6 +62,7 @@ const char *levelfault(const uint8_t *data, int64_t n) {
     // The slice table first: once it fits, sizex is small enough that the
     // size of the column tables cannot overflow.
     if (columntables > n || columntables + 2 * (sizey + 1) * sizex > n) return "is too short for its column tables";
+    *used = columntables + 2 * (sizey + 1) * sizex;
     for (int64_t x = 0; x < sizex; x++) {
         int64_t slicestart = readint(data, LEVELHEADERBYTES + 4 * x);
         if (slicestart < 0 || LEVELHEADERBYTES + slicestart > n) return "has a slice outside its data";
@@ -66,9 +72,33 @@ const char *levelfault(const uint8_t *data, int64_t n) {
             int64_t begin = readshort(data, table + 2 * y), end = readshort(data, table + 2 * y + 2);
             if (begin < 0 || end < begin || slice + end > n) return "has a column outside its data";
             if (!slabsfit(data, slice + begin, slice + end)) return "has a damaged run of voxels";
+            if (slice + end > *used) *used = slice + end;
         }
     }
     return nullptr;
+}
+
+int64_t cacheunits(int64_t bytes) { return (bytes + 15) & ~int64_t(15); }
+
+// Beside the never-evicted blocks the cache must keep room for tiles to come
+// and go: a quarter of it, and at least the largest tile of the tile files.
+int64_t roomtorun() {
+    int64_t room = tilecachebytes() / 4;
+    for (int t = 0; t < TILELIMIT; t++) {
+        int64_t bytes = cacheunits(int64_t(tilewidth[t]) * tileheight[t]);
+        if (bytes > room) room = bytes;
+    }
+    return room;
+}
+
+// What the cache could give a model in place of model index's own levels,
+// which go when it loads. Their lock bytes read 0 meanwhile, so the cache
+// counts their blocks as free.
+int64_t roomformodel(int32_t index) {
+    for (uint8_t &lock : voxellock[index]) lock = 0;
+    int64_t room = cacheroom();
+    for (uint8_t &lock : voxellock[index]) lock = 200;
+    return room;
 }
 
 void releasemodel(int32_t index) {
@@ -109,7 +139,7 @@ int loadvoxelmodel(int32_t index, const char *name) {
     // The whole file is checked before the model's slots are touched.
     ByteReader in(bytes.data(), bytes.size());
     Level levels[VOXELLEVELS];
-    int64_t total = 0;
+    int64_t total = 0, locked = 0;
     for (int l = 0; l < VOXELLEVELS && total < levelarea; l++) {
         int32_t count = -1;
         in.s32(count);
@@ -118,14 +148,23 @@ int loadvoxelmodel(int32_t index, const char *name) {
                         "not loaded\n", l, name, count);
             return -1;
         }
-        levels[l] = Level{in.position(), count};
+        size_t start = in.position();
         in.skip(size_t(count));
         total += int64_t(count) + 4;
         if (count == 0) continue;
-        if (const char *fault = levelfault(bytes.data() + levels[l].start, count)) {
+        int64_t used = 0;
+        if (const char *fault = levelfault(bytes.data() + start, count, &used)) {
             std::printf("loadvoxelmodel(): level %d of %s %s; not loaded\n", l, name, fault);
             return -1;
         }
+        levels[l] = Level{start, int32_t(used)};
+        locked += cacheunits(used);
+    }
+    int64_t room = roomformodel(index), needed = roomtorun();
+    if (locked + needed > room) {
+        std::printf("loadvoxelmodel(): %s would lock %" PRId64 " bytes of the cache, leaving less than the %" PRId64
+                    " it needs to run; not loaded\n", name, locked, needed);
+        return -1;
     }
 
     releasemodel(index);

@@ -105,6 +105,7 @@ TEST_F(HeadlessRun, ShippedBoardRunsTheSameTwice) {
     ASSERT_EQ(lines.size(), 89u);
 }
 
+// A fatal stop is a failure to whoever ran the program.
 TEST_F(HeadlessRun, MissingBoardEndsWithFailure) {
     EXPECT_EQ(run("nosuchboard", "c.log"), 1);
     EXPECT_NE(readfile(dir / "stderr.txt").find("Board not found"), std::string::npos);
@@ -112,6 +113,39 @@ TEST_F(HeadlessRun, MissingBoardEndsWithFailure) {
     EXPECT_FALSE(fs::exists(dir / "stdout.txt"));
     EXPECT_EQ(run("nosuchboard", "c.log", "TESSEL_FASTCLOCK=1 TESSEL_LOGSTDOUT=true"), 1);
     EXPECT_NE(readfile(dir / "stdout.txt").find("Board not found"), std::string::npos);
+}
+
+// A voxel model file of 1,040,768 bytes in the default 1 MiB cache: once
+// with bytes its tables never reach after a small level, once with tables
+// that reach all of them. Neither may leave the game without room for the
+// tiles it makes at start-up.
+std::vector<uint8_t> voxelfile(bool reachingall) {
+    const int32_t count = 1040768 - 768 - 4;
+    std::vector<uint8_t> out;
+    auto put32 = [&](int32_t v) {
+        for (int i = 0; i < 4; i++) out.push_back(uint8_t(uint32_t(v) >> 8 * i));
+    };
+    // One column of one voxel, then (when reaching all) an empty slice at the end.
+    put32(count);
+    put32(2), put32(1), put32(0), put32(128), put32(128), put32(128);
+    const int32_t slabs = 12 + 8;  // the slice table, then the column tables
+    put32(slabs), put32(reachingall ? count - 24 : slabs + 4), put32(slabs + 4);
+    put32(0 | 4 << 16), put32(0);
+    out.insert(out.end(), {0, 1, 0x3f, 5});
+    out.resize(size_t(4 + count) + 768, 0);
+    return out;
+}
+
+TEST_F(HeadlessRun, AnOversizedVoxelModelLeavesRoomToRun) {
+    for (bool reachingall : {false, true}) {
+        std::vector<uint8_t> bytes = voxelfile(reachingall);
+        std::ofstream(dir / "voxel000.qvx", std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        EXPECT_EQ(run("tiny", "v.log", "TESSEL_FASTCLOCK=1 TESSEL_LOGSTDOUT=TRUE"), 0) << reachingall;
+        EXPECT_EQ(readfile(dir / "stderr.txt").find("LOCKED UP"), std::string::npos) << reachingall;
+        EXPECT_EQ(readfile(dir / "stdout.txt").find("leaving less than") != std::string::npos, reachingall);
+        EXPECT_FALSE(readfile(dir / "v.log").empty()) << reachingall;
+    }
 }
 
 }  // namespace

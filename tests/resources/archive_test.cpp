@@ -219,7 +219,7 @@ TEST_F(Archives, The65thOpenResourceEndsTheProgram) {
             dup2(2, 1);  // the fatal message goes to standard output
             for (int i = 0; i < 65; i++) openresource("dup.dat", 0);
         },
-        ::testing::ExitedWithCode(0), "TOO MANY FILES OPEN IN FILE GROUPING SYSTEM!");
+        ::testing::ExitedWithCode(1), "TOO MANY FILES OPEN IN FILE GROUPING SYSTEM!");
 }
 
 }  // namespace

@@ -31,13 +31,29 @@ protected:
 // The panic table is the one window onto the entry layout; the death
 // tests read it from standard output.
 #define DIES_PRINTING(statement, text) \
-    EXPECT_EXIT({ dup2(2, 1); statement; }, ::testing::ExitedWithCode(0), text)
+    EXPECT_EXIT({ dup2(2, 1); statement; }, ::testing::ExitedWithCode(1), text)
 
 TEST_F(Cache, SizesRoundUpTo16AndBlocksFillAFreshCacheInOrder) {
     start(1024);
     struct Case { int32_t bytes; long offset; };
     const Case cases[] = {{1, 0}, {16, 16}, {17, 32}, {0, 64}, {100, 80}};
     for (int i = 0; i < 5; i++) EXPECT_EQ(take(i, cases[i].bytes, 1), cases[i].offset) << cases[i].bytes;
+}
+
+TEST_F(Cache, RoomIsTheLongestRunWithoutANeverEvictedBlock) {
+    start(256);
+    EXPECT_EQ(cacheroom(), 256);
+    take(0, 32, 200);   // 0..31
+    take(1, 48, 199);   // 32..79, evictable
+    take(2, 16, 255);   // 80..95
+    take(3, 64, 1);     // 96..159, then 96 free bytes
+    EXPECT_EQ(cacheroom(), 256 - 96);
+    locks[3] = 200;
+    EXPECT_EQ(cacheroom(), 96);
+    locks[2] = 0;       // a lock of 0 is free space
+    EXPECT_EQ(cacheroom(), 96);
+    locks[3] = 0;
+    EXPECT_EQ(cacheroom(), 224);
 }
 
 TEST_F(Cache, EvictionPrefersTheCheapestThenTheHighestWindowAndClearsTheOwner) {
