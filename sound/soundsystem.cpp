@@ -238,7 +238,8 @@ const char *wavename(int32_t i) {
 int32_t findwave(const char *name) {
     if (!name) return -1;
     const WaveBank &bank = state().bank;
-    auto fold = [](uint8_t c) { return c >= 97 && c <= 123 ? uint8_t(c - 32) : c; };
+    // Letters alone ignore case: "{" is not "[".
+    auto fold = [](uint8_t c) { return c >= 97 && c <= 122 ? uint8_t(c - 32) : c; };
     for (int32_t i = bank.count - 1; i >= 0; i--) {
         int32_t k = 0;
         while (k < 16 && name[k] && fold(uint8_t(name[k])) == fold(uint8_t(bank.names[i][k]))) k++;

@@ -110,6 +110,18 @@ TEST_F(WaveBankFile, LoadsThroughTheResourceInterfaceAndFindsByName) {
     for (auto &c : cases) EXPECT_EQ(findwave(c.name), c.wave) << (c.name ? c.name : "(null)");
 }
 
+TEST_F(WaveBankFile, OnlyLettersIgnoreCase) {
+    // Each lower-case letter is its capital 32 below; "{" (123) is not "[" (91),
+    // nor "`" (96) "@" (64).
+    writefile("WAVES.QWV", bankbytes({{"[", {128}, 0, 0}, {"@", {128}, 0, 0}, {"AZ", {128}, 0, 0}}));
+    loadwavebank();
+    ASSERT_EQ(wavecount(), 3);
+    const struct { const char *name; int32_t wave; } cases[] = {
+        {"[", 0}, {"{", -1}, {"@", 1}, {"`", -1}, {"az", 2}, {"aZ", 2},
+    };
+    for (auto &c : cases) EXPECT_EQ(findwave(c.name), c.wave) << c.name;
+}
+
 TEST_F(WaveBankFile, ADamagedBankIsRefusedWithAMessageAndLoadsNothing) {
     writefile("WAVES.QWV", patched(56, 5000));
     loadwavebank();
