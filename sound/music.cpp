@@ -2,6 +2,7 @@
 // resource interface, so the audio thread never touches the file layer.
 #include "music.h"
 #include <vorbis/vorbisfile.h>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -9,6 +10,9 @@ namespace {
 constexpr uint64_t ONE = uint64_t(1) << 32;
 constexpr int32_t DECODEFRAMES = 2048;
 constexpr int MAXFAILURES = 64;
+// Opening scans every link of a chained stream (about a quarter of a
+// millisecond each); a song needs one, so a few more are plenty.
+constexpr int MAXLINKS = 16;
 
 struct MemoryFile {
     std::vector<uint8_t> bytes;
@@ -36,6 +40,19 @@ int memoryseek(void *source, ogg_int64_t offset, int whence) {
 }
 
 long memorytell(void *source) { return long(static_cast<MemoryFile *>(source)->position); }
+
+// Every page starts with "OggS" and a version byte of 0, and every link
+// starts with pages flagged as beginnings. Counting each such flag wherever
+// it stands, without trusting page lengths, bounds the links from above.
+int beginningpages(const std::vector<uint8_t> &bytes) {
+    static const uint8_t capture[4] = {'O', 'g', 'g', 'S'};
+    int count = 0;
+    for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), capture, capture + 4)) != bytes.end(); ++at) {
+        size_t i = size_t(at - bytes.begin());
+        if (bytes.size() - i >= 6 && bytes[i + 4] == 0 && (bytes[i + 5] & 2)) count++;
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -78,6 +95,11 @@ bool MusicStream::open(std::vector<uint8_t> bytes, int32_t outputrate, const cha
     s.file.position = 0;
     ov_callbacks callbacks{memoryread, memoryseek, nullptr, memorytell};
     if (outputrate <= 0) { *reason = "no output rate"; return false; }
+    if (beginningpages(s.file.bytes) > MAXLINKS) {
+        *reason = "more than 16 chained streams";
+        s.file = MemoryFile{};
+        return false;
+    }
     if (ov_open_callbacks(&s.file, &s.vorbis, nullptr, 0, callbacks) != 0) {
         *reason = "not an Ogg Vorbis stream";
         s.file = MemoryFile{};

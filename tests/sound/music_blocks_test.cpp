@@ -44,4 +44,20 @@ TEST(MusicBlocks, AnEightThousandSampleBlockStaysInsideTheBuffers) {
     EXPECT_TRUE(heard);
 }
 
+// Chained streams: each link is a logical stream of its own serial number.
+TEST(MusicLinks, AChainOfMoreThanSixteenLinksIsRefused) {
+    std::vector<uint8_t> song;
+    for (int link = 0; link < 16; link++)
+        if (!oggsynth::encode(8000, 800, [](int32_t i) { return 0.5 * std::sin(i * 0.05); }, song, link + 1))
+            GTEST_SKIP() << "no encoder library at run time";
+    MusicStream stream;
+    const char *reason = nullptr;
+    ASSERT_TRUE(stream.open(song, 44100, &reason)) << reason;
+    EXPECT_EQ(stream.sourceframes(), 16 * 800);
+    oggsynth::encode(8000, 800, [](int32_t i) { return 0.5 * std::sin(i * 0.05); }, song, 17);
+    EXPECT_FALSE(stream.open(song, 44100, &reason));
+    EXPECT_STREQ(reason, "more than 16 chained streams");
+    EXPECT_FALSE(stream.isopen());
+}
+
 }  // namespace

@@ -18,9 +18,10 @@ template <typename F> bool find(void *library, const char *name, F *&out) {
     return out != nullptr;
 }
 
-// One channel at `rate`: `frames` samples of sample(i) in -1..1.
+// One channel at `rate`: `frames` samples of sample(i) in -1..1, appended
+// to out as a logical stream of the given serial number.
 template <typename Sample>
-bool encode(int32_t rate, int32_t frames, Sample sample, std::vector<uint8_t> &out) {
+bool encode(int32_t rate, int32_t frames, Sample sample, std::vector<uint8_t> &out, int serial = 1) {
     void *enc = dlopen("libvorbisenc.so.2", RTLD_NOW | RTLD_GLOBAL);
     void *vorbis = dlopen("libvorbis.so.0", RTLD_NOW | RTLD_GLOBAL);
     void *ogg = dlopen("libogg.so.0", RTLD_NOW | RTLD_GLOBAL);
@@ -70,7 +71,7 @@ bool encode(int32_t rate, int32_t frames, Sample sample, std::vector<uint8_t> &o
     vorbis_block vb;
     block_init(&vd, &vb);
     ogg_stream_state os;
-    stream_init(&os, 1);
+    stream_init(&os, serial);
     ogg_packet header, comment, code;
     headerout(&vd, &vc, &header, &comment, &code);
     packetin(&os, &header);
