@@ -62,12 +62,15 @@ bool insidepoint(int s, Waypoint *out) {
     return false;
 }
 
-int64_t longestwall(int s) {
-    int64_t best = 0;
+// The squared length of the sector's longest wall; a wall across the whole
+// coordinate range squares past 64 bits and counts as the longest there is.
+uint64_t longestwall(int s) {
+    uint64_t best = 0;
     for (int i = sectors[s].firstwall; i < sectors[s].firstwall + sectors[s].nwalls; i++) {
-        const int64_t dx = int64_t(walls[walls[i].loopnext].startx) - walls[i].startx;
-        const int64_t dy = int64_t(walls[walls[i].loopnext].starty) - walls[i].starty;
-        best = std::max(best, dx * dx + dy * dy);
+        const uint64_t dx = uint64_t(std::llabs(int64_t(walls[walls[i].loopnext].startx) - walls[i].startx));
+        const uint64_t dy = uint64_t(std::llabs(int64_t(walls[walls[i].loopnext].starty) - walls[i].starty));
+        const uint64_t xx = dx * dx, yy = dy * dy;
+        best = std::max(best, xx > UINT64_MAX - yy ? UINT64_MAX : xx + yy);
     }
     return best;
 }
@@ -78,7 +81,7 @@ std::vector<Waypoint> camerapath(const BenchStart &start) {
     std::vector<std::pair<int64_t, int>> ranked;
     for (int s = 0; s < sectorcount; s++) {
         const Sector &sec = sectors[s];
-        int64_t score = longestwall(s) >> 20;
+        int64_t score = int64_t(longestwall(s) >> 20);
         if ((sec.floorflags | sec.ceilflags) & 2) score += int64_t(1) << 40;
         if ((sec.floorflags | sec.ceilflags) & 1) score += int64_t(1) << 39;
         ranked.push_back({-score, s});
@@ -89,7 +92,7 @@ std::vector<Waypoint> camerapath(const BenchStart &start) {
         Waypoint p;
         if (r.second != start.sector && insidepoint(r.second, &p)) path.push_back(p);
     }
-    if (path.size() == 1) path.push_back({start.x + 1024, start.y});
+    if (path.size() == 1) path.push_back({start.x < INT32_MAX - 1024 ? start.x + 1024 : start.x - 1024, start.y});
     return path;
 }
 
@@ -149,14 +152,16 @@ int main(int argc, char **argv) {
         const double t = frames > 1 ? double(i < 0 ? 0 : i) / double(frames - 1) * segments : 0.0;
         const size_t k = std::min(size_t(t), path.size() - 2);
         const double f = t - double(k);
-        const int32_t x = int32_t(path[k].x + (path[k + 1].x - path[k].x) * f);
-        const int32_t y = int32_t(path[k].y + (path[k + 1].y - path[k].y) * f);
+        // Differences of coordinates may not fit 32 bits.
+        const double dx = double(path[k + 1].x) - path[k].x, dy = double(path[k + 1].y) - path[k].y;
+        const int32_t x = int32_t(path[k].x + dx * f);
+        const int32_t y = int32_t(path[k].y + dy * f);
         tracksector(x, y, &sector);
         if (sector < 0) sector = start.sector;
         int32_t ceil, floor;
         heightsat(sector, x, y, &ceil, &floor);
-        const int32_t z = floor - (floor - ceil) / 4;
-        const double heading = std::atan2(double(path[k + 1].y - path[k].y), double(path[k + 1].x - path[k].x));
+        const int32_t z = int32_t(floor - (int64_t(floor) - ceil) / 4);
+        const double heading = std::atan2(dy, dx);
         const int32_t angle = int32_t(heading * 1024.0 / 3.14159265358979) + int32_t(300 * std::sin(i * 0.05));
         const int32_t horizon = 100 + int32_t(40 * std::sin(i * 0.031));
         const auto t0 = std::chrono::steady_clock::now();
