@@ -33,14 +33,15 @@ inline std::vector<std::string> readlines(const std::filesystem::path &p) {
     return lines;
 }
 
-// A closed square room of the given side with its corner at the origin; the
-// start is at (start, start). With a sprite, one stands in the room's middle
-// quarter so the board also carries a sprite record.
-inline void writesquareroom(const std::string &path, int32_t side, int32_t start, bool withsprite) {
+// A closed square room from (lo, lo) to (hi, hi) between the given heights,
+// started from (start, start). With a sprite, one stands in the room's
+// middle so the board also carries a sprite record.
+inline void writeroom(const std::string &path, int32_t lo, int32_t hi, int32_t ceiling, int32_t floor,
+                      int32_t start, bool withsprite) {
     resetspritelists();
     sectorcount = 1;
     wallcount = 4;
-    const int32_t corners[4][2] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+    const int32_t corners[4][2] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
     for (int i = 0; i < 4; i++) {
         walls[i] = Wall{};
         walls[i].startx = corners[i][0];
@@ -51,14 +52,19 @@ inline void writesquareroom(const std::string &path, int32_t side, int32_t start
     sectors[0] = Sector{};
     sectors[0].firstwall = 0;
     sectors[0].nwalls = 4;
-    sectors[0].ceilheight = -16384;
-    sectors[0].floorheight = 8192;
+    sectors[0].ceilheight = ceiling;
+    sectors[0].floorheight = floor;
     if (withsprite) {
         int s = allocsprite(0, 1);
         ASSERT_GE(s, 0);
-        sprites[s].worldx = sprites[s].worldy = side / 2;
+        sprites[s].worldx = sprites[s].worldy = int32_t((int64_t(lo) + hi) / 2);
     }
     ASSERT_EQ(writeboard(path.c_str(), start, start, 0, 0, 0), 0);
+}
+
+// A closed square room of the given side with its corner at the origin.
+inline void writesquareroom(const std::string &path, int32_t side, int32_t start, bool withsprite) {
+    writeroom(path, 0, side, -16384, 8192, start, withsprite);
 }
 
 }  // namespace testfiles
