@@ -60,6 +60,7 @@ void setupboard(const char *name) {
     resetqueueandsync();
 
     cleareffecttables();
+    registerspritepositions();
     scanboardsectors();
     scanboardwalls();
     prepareboardsprites();

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include "config.h"
-#include "doors.h"
 #include "game.h"
 #include "geometry.h"
 #include "platform.h"
@@ -17,13 +16,8 @@ void prepareslimetables() {}
 
 // ---- Doors, effects, actors, weapons ----
 
-void snapshottracked() {}
-void runanimations() {}
-void runsectoreffects() {}
 void runactors() {}
 void touchpickups(int, int) {}
-void usesector(int) {}
-void triggerchannel(int) {}
 void fireweapon(int, int32_t, int32_t, int32_t, int32_t, int32_t, int, int) {}
 
 // ---- Status bar and frame ----

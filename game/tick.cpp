@@ -41,6 +41,8 @@ void touchsectors(int p) {
 
 }  // namespace
 
+int32_t oldpositionmask(int list) { return list >= 0 && list < OLDPOSITIONLISTS ? OLDPOSITIONMASK[list] : -1; }
+
 int nextinchain(int p) {
     if (p >= 0 && p < MAXPLAYERS && nextplayer[p] >= 0 && nextplayer[p] < MAXPLAYERS) return nextplayer[p];
     return firstplayer >= 0 && firstplayer < MAXPLAYERS ? firstplayer : 0;

@@ -157,6 +157,9 @@ void keepplayeroldvalues(int player);
 void keepplayeroldsector(int player);
 int playersector(int player);
 void keepspriteoldposition(int sprite);
+// How often a status list keeps old sprite positions: -1 never, else when
+// ((tickcount - sprite) & mask) == 0.
+int32_t oldpositionmask(int list);
 void advancecamera();
 int chattyping();          // 1 while a chat line is being typed
 void advanceviewmapmode(); // the map-mode key during replay
