@@ -5,6 +5,7 @@
 #include "board.h"
 #include "controls.h"
 #include "fixed.h"
+#include "masked.h"
 #include "game.h"
 #include "platform.h"
 #include "player.h"
@@ -48,8 +49,7 @@ void drawmainview(int p, const Eye &eye) {
     if (hide) sprites[sprite].flags = int16_t(sprites[sprite].flags | HIDDENFLAG);
     drawview(eye.x, eye.y, eye.z, eye.angle, eye.pitch, eye.sector);
     if (hide) sprites[sprite].flags = int16_t(sprites[sprite].flags & ~HIDDENFLAG);
-    // The masked pass that draws and empties the gathered sprites is not here yet.
-    viewspritecount = 0;
+    drawmaskedpass();
 }
 
 void drawmessageline() {

@@ -97,8 +97,10 @@ extern int32_t occludercount, occluderrowcount;
 extern int16_t maskedwalls[MAXMASKEDWALLS];
 extern int32_t maskedwallcount;
 
-// Per view column, written inside the range of the wall being drawn.
-extern int32_t colu[MAXSCREENCOLUMNS], coldepth[MAXSCREENCOLUMNS];
+// Per view column, written inside the range of the wall being drawn; the
+// wall sprites' texture columns run up to three entries past the last.
+constexpr int COLUMNSPARE = 3;
+extern int32_t colu[MAXSCREENCOLUMNS + COLUMNSPARE], coldepth[MAXSCREENCOLUMNS];
 extern int16_t ceilline[MAXSCREENCOLUMNS], floorline[MAXSCREENCOLUMNS];
 extern int16_t nextceilline[MAXSCREENCOLUMNS], nextfloorline[MAXSCREENCOLUMNS];
 
@@ -135,6 +137,11 @@ void resetviewstate();
 
 void drawview(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon, int32_t sector);
 void gathersector(int32_t sector);
+// A world point in view space: lateral, and depth with the spread factor.
+void viewtransform(int32_t x, int32_t y, int32_t &lateral, int32_t &depth);
+// Clips a segment that faces the eye to the view columns; false when
+// nothing of it is in the view (or an edge intersection would divide by zero).
+bool clipviewwall(ViewWall &e);
 int runorder(int a, int b);
 int wallorder(int a, int b);
 

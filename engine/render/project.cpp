@@ -4,7 +4,7 @@
 #include "render.h"
 #include "surface.h"
 
-int32_t colu[MAXSCREENCOLUMNS], coldepth[MAXSCREENCOLUMNS];
+int32_t colu[MAXSCREENCOLUMNS + COLUMNSPARE], coldepth[MAXSCREENCOLUMNS];
 int16_t ceilline[MAXSCREENCOLUMNS], floorline[MAXSCREENCOLUMNS];
 int16_t nextceilline[MAXSCREENCOLUMNS], nextfloorline[MAXSCREENCOLUMNS];
 

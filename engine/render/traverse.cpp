@@ -34,12 +34,6 @@ inline void setbit(uint8_t *bits, int n) { bits[n >> 3] = uint8_t(bits[n >> 3] |
 bool validwall(int w) { return w >= 0 && w < wallcount; }
 bool validsector(int s) { return s >= 0 && s < sectorcount; }
 
-void transform(int32_t x, int32_t y, int32_t &lateral, int32_t &depth) {
-    const int32_t dx = wsub(x, eyex), dy = wsub(y, eyey);
-    lateral = fixmuladd6(dy, eyecos, wneg(dx), eyesin);
-    depth = fixmuladd6(dx, eyecosspread, dy, eyesinspread);
-}
-
 void gathersprites(int s) {
     int guard = 0;
     for (int i = firstinsector[s]; i >= 0 && i < SPRITELIMIT && guard < SPRITELIMIT; i = nextinsector[i], guard++) {
@@ -54,9 +48,15 @@ void gathersprites(int s) {
     }
 }
 
-// Clips a wall that faces the eye to the view; false when nothing of it is
-// in the view (or an edge intersection would divide by zero).
-bool clipwall(ViewWall &e) {
+} // namespace
+
+void viewtransform(int32_t x, int32_t y, int32_t &lateral, int32_t &depth) {
+    const int32_t dx = wsub(x, eyex), dy = wsub(y, eyey);
+    lateral = fixmuladd6(dy, eyecos, wneg(dx), eyesin);
+    depth = fixmuladd6(dx, eyecosspread, dy, eyesinspread);
+}
+
+bool clipviewwall(ViewWall &e) {
     const int32_t l1 = e.lateral1, d1 = e.depth1, l2 = e.lateral2, d2 = e.depth2;
     if (l1 >= wneg(d1)) {
         if (l1 > d1 || d1 == 0) return false;
@@ -86,6 +86,8 @@ bool clipwall(ViewWall &e) {
     return e.rightdepth >= 256 && e.leftcol <= e.rightcol;
 }
 
+namespace {
+
 void gatherwalls(int s) {
     const Sector &sec = sectors[s];
     if (sec.firstwall < 0 || sec.nwalls <= 0 || sec.firstwall + sec.nwalls > wallcount) return;
@@ -113,9 +115,9 @@ void gatherwalls(int s) {
             lat1 = lat2;
             dep1 = dep2;
         } else {
-            transform(w.startx, w.starty, lat1, dep1);
+            viewtransform(w.startx, w.starty, lat1, dep1);
         }
-        transform(w2.startx, w2.starty, lat2, dep2);
+        viewtransform(w2.startx, w2.starty, lat2, dep2);
         bool keep = !(dep1 < 256 && dep2 < 256) && fixmuladd32(lat1, dep2, wneg(lat2), dep1) < 0;
         if (keep && scancount < MAXSCANWALLS) {
             ViewWall &e = scanwalls[scancount];
@@ -123,7 +125,7 @@ void gatherwalls(int s) {
             e.depth1 = dep1;
             e.lateral2 = lat2;
             e.depth2 = dep2;
-            if (clipwall(e)) {
+            if (clipviewwall(e)) {
                 e.wall = int16_t(i);
                 e.sector = int16_t(s);
                 e.next = int16_t(scancount + 1);

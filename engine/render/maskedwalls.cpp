@@ -1,0 +1,294 @@
+// See-through walls: a portal's masked middle texture between the nearer
+// of the two sectors' ceilings and floors, cut by nearer walls, drawn with
+// holes (index 255) or translucently. Sprites reuse the column loops here.
+#include "fixed.h"
+#include "inner.h"
+#include "masked.h"
+#include "surface.h"
+#include "tables.h"
+#include "tiles.h"
+
+namespace {
+
+bool validsector(int s) { return s >= 0 && s < sectorcount; }
+
+// The rows of view column x between the limits and inside the view window.
+inline void windowrows(int32_t x, int32_t top, int32_t bottom, int32_t &y1, int32_t &y2) {
+    const int32_t wt = windowtop[viewleft + x] - viewtop, wb = windowbottom[viewleft + x] - viewtop;
+    y1 = top > wt ? top : wt;
+    y2 = bottom < wb ? bottom : wb;
+    if (y1 < 0) y1 = 0;
+    if (y2 > viewheight) y2 = viewheight;
+}
+
+inline bool windowempty(int32_t x) { return windowbottom[viewleft + x] < windowtop[viewleft + x]; }
+
+// The texture column of a surface column: wrapped into the tile whatever
+// the pan or the sprite arithmetic left it at.
+inline int32_t texturecolumn(int32_t u, int32_t w) {
+    if (u >= 0 && u < w) return u;
+    if ((w & (w - 1)) == 0) return u & (w - 1);
+    return ((u % w) + w) % w;
+}
+
+struct MaskedColumn {
+    int32_t y1, y2;  // rows y1 .. y2 - 1
+    const uint8_t *shade, *tex;
+    int32_t vstep, v;
+};
+
+// Keeps only the rows of the opening that a nearer wall leaves visible;
+// false when a solid wall hides all of it.
+bool occludewall(int entry) {
+    const ViewWall &e = scanwalls[entry];
+    for (int r = occludercount - 1; r >= 0; r--) {
+        const int f = occluderwall[r];
+        if (f < 0 || f >= MAXSCANWALLS) continue;
+        const ViewWall &o = scanwalls[f];
+        if (o.leftcol > e.rightcol || o.rightcol < e.leftcol || wallorder(f, entry) != 0) continue;
+        const int32_t x1 = o.leftcol > e.leftcol ? o.leftcol : e.leftcol;
+        const int32_t x2 = o.rightcol < e.rightcol ? o.rightcol : e.rightcol;
+        const int16_t *saved = occluderrows + occluderstart[r] - o.leftcol;
+        switch (occludertype[r]) {
+        case 1:
+            for (int32_t x = x1; x <= x2; x++)
+                if (saved[x] > masktop[x]) masktop[x] = saved[x];
+            break;
+        case 2:
+            for (int32_t x = x1; x <= x2; x++)
+                if (saved[x] < maskbottom[x]) maskbottom[x] = saved[x];
+            break;
+        default:
+            if (x1 == e.leftcol && x2 == e.rightcol) return false;
+            for (int32_t x = x1; x <= x2; x++) maskbottom[x] = 0;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void drawmaskedwall(int index) {
+    if (index < 0 || index >= MAXMASKEDWALLS) return;
+    const int entry = maskedwalls[index];
+    if (entry < 0 || entry >= MAXSCANWALLS) return;
+    const ViewWall &e = scanwalls[entry];
+    const int wi = e.wall, s = e.sector;
+    if (wi < 0 || wi >= wallcount || !validsector(s)) return;
+    const Wall &w = walls[wi];
+    const int n = w.othersector;
+    if (!validsector(n) || e.leftcol < 0 || e.rightcol >= viewwidth || e.leftcol > e.rightcol) return;
+    const int32_t x1 = e.leftcol, x2 = e.rightcol;
+    sectorwallline(masktop, entry, s, 0);
+    sectorwallline(ceilline, entry, n, 0);
+    for (int32_t x = x1; x <= x2; x++)
+        if (ceilline[x] > masktop[x]) masktop[x] = ceilline[x];
+    sectorwallline(maskbottom, entry, s, 1);
+    sectorwallline(floorline, entry, n, 1);
+    for (int32_t x = x1; x <= x2; x++)
+        if (floorline[x] < maskbottom[x]) maskbottom[x] = floorline[x];
+    wallcolumns(entry, wi);
+
+    surfflags = w.flags;
+    surftile = int16_t(animatedtile(w.masktile));
+    surfpanx = w.panx;
+    surfpany = w.pany;
+    surfshade = w.dark;
+    surfmurk = sectormurk(sectors[s], murkwall);
+    curremapnum = w.remap;
+    wallshift = columnrowshift(surftile);
+    wallvscale = shiftby(w.stretchy, wallshift - 19);
+    const Sector &near = sectors[s], &far = sectors[n];
+    int32_t reference = near.ceilheight > far.ceilheight ? near.ceilheight : far.ceilheight;
+    if (w.flags & 0x04) reference = near.floorheight < far.floorheight ? near.floorheight : far.floorheight;
+    wallvorigin = wadd(int32_t(uint32_t(wmul(wsub(eyez, reference), wallvscale)) << 8),
+                       int32_t(uint32_t(surfpany) << 24));
+    if (w.flags & 0x100) {
+        wallvscale = wneg(wallvscale);
+        wallvorigin = wneg(wallvorigin);
+    }
+    if (!occludewall(entry)) return;
+    if (!(w.flags & 0x80)) {
+        drawmaskedwallcolumns(x1, x2, masktop, maskbottom, coldepth, colu);
+        return;
+    }
+    if (w.flags & 0x200) blendsourcerow();
+    else blenddestrow();
+    drawblendwallcolumns(x1, x2);
+}
+
+void drawmaskedwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const int16_t *bottomrows,
+                           const int32_t *depths, const int32_t *ucols) {
+    if (x1 < 0) x1 = 0;
+    if (x2 > viewwidth - 1) x2 = viewwidth - 1;
+    if (x1 > x2) return;
+    const int32_t t = surftile >= 0 && surftile < TILELIMIT ? surftile : 0;
+    marktiledrawn(t);
+    const int32_t w = tilewidth[t], h = tileheight[t];
+    if (w <= 0 || h <= 0) return;
+    if (toprows[x1] > viewheight && toprows[x2] > viewheight) return;
+    if (bottomrows[x1] < 0 && bottomrows[x2] < 0) return;
+    if (!tilepixels[t]) fetchtile(t);
+    const uint8_t *pixels = tilepixels[t];
+    const uint8_t *table = shadetable(curremapnum);
+    if (!pixels || !table) return;
+    maskedcolumnshift(wallshift);
+    columnheight(h);
+
+    auto job = [&](int32_t x, MaskedColumn &j) {
+        windowrows(x, toprows[x], bottomrows[x], j.y1, j.y2);
+        if (j.y2 <= j.y1) return false;
+        j.shade = table + shadelevel(fixmul16(depths[x], surfmurk), surfshade) * 256;
+        j.tex = pixels + size_t(texturecolumn(wadd(ucols[x], surfpanx), w)) * size_t(h);
+        j.vstep = wmul(depths[x], wallvscale);
+        j.v = wadd(wallvorigin, wmul(j.vstep, j.y1 - horizonrow + 1));
+        return true;
+    };
+    auto single = [&](int32_t x, const MaskedColumn &j) {
+        drawmaskedcolumn(j.vstep, j.shade, j.y2 - j.y1 - 1, j.v, j.tex, viewbase + rowoffset[j.y1] + x);
+    };
+
+    int32_t x = x1;
+    while (x <= x2 && windowempty(x)) x++;
+    MaskedColumn one;
+    // Groups of four start at view columns that are multiples of four, as
+    // the solid walls' do.
+    for (; x <= x2 && (x & 3); x++)
+        if (job(x, one)) single(x, one);
+    for (; x + 3 <= x2; x += 4) {
+        MaskedColumn q[4];
+        int good = 0;
+        for (int c = 0; c < 4; c++) good |= job(x + c, q[c]) << c;
+        if (good != 15) {
+            for (int c = 0; c < 4; c++)
+                if (good >> c & 1) single(x + c, q[c]);
+            continue;
+        }
+        int32_t u4 = q[0].y1, d4 = q[0].y2;
+        for (int c = 1; c < 4; c++) {
+            if (q[c].y1 > u4) u4 = q[c].y1;
+            if (q[c].y2 < d4) d4 = q[c].y2;
+        }
+        if (u4 >= d4) {
+            for (int c = 0; c < 4; c++) single(x + c, q[c]);
+            continue;
+        }
+        for (int c = 0; c < 4; c++) {
+            int32_t v = q[c].v;
+            if (q[c].y1 < u4)
+                v = drawmaskedcolumn(q[c].vstep, q[c].shade, u4 - q[c].y1 - 1, v, q[c].tex,
+                                     viewbase + rowoffset[q[c].y1] + x + c);
+            quadtexture[c] = q[c].tex;
+            quadshade[c] = q[c].shade;
+            quadstep[c] = q[c].vstep;
+            quadpos[c] = v;
+        }
+        drawmaskedcolumnquad(d4 - u4, viewbase + rowoffset[u4] + x);
+        for (int c = 0; c < 4; c++)
+            if (q[c].y2 > d4)
+                drawmaskedcolumn(q[c].vstep, q[c].shade, q[c].y2 - d4 - 1, quadpos[c], q[c].tex,
+                                 viewbase + rowoffset[d4] + x + c);
+    }
+    for (; x <= x2; x++)
+        if (job(x, one)) single(x, one);
+    rendertimerhook();
+}
+
+namespace {
+
+// One translucent column's rows (bottom inclusive), shade, texture and
+// position; false when the column shows nothing.
+struct BlendColumn {
+    int32_t top, bottom;
+    const uint8_t *shade, *tex;
+    int32_t vstep, v;
+};
+
+bool blendcolumn(int32_t x, BlendColumn &c) {
+    if (x < 0 || x >= viewwidth) return false;
+    int32_t y2;
+    windowrows(x, masktop[x], maskbottom[x], c.top, y2);
+    c.bottom = y2 - 1;
+    if (c.bottom < c.top) return false;
+    const int32_t t = surftile >= 0 && surftile < TILELIMIT ? surftile : 0;
+    const int32_t w = tilewidth[t], h = tileheight[t];
+    const uint8_t *table = shadetable(curremapnum);
+    if (w <= 0 || h <= 0 || !tilepixels[t] || !table) return false;
+    c.shade = table + shadelevel(fixmul16(coldepth[x], surfmurk), surfshade) * 256;
+    c.tex = tilepixels[t] + size_t(texturecolumn(wadd(colu[x], surfpanx), w)) * size_t(h);
+    c.vstep = wmul(coldepth[x], wallvscale);
+    c.v = wadd(wallvorigin, wmul(c.vstep, c.top - horizonrow + 1));
+    return true;
+}
+
+void drawblendsingle(int32_t x, const BlendColumn &c) {
+    drawblendcolumn(c.vstep, c.shade, c.bottom - c.top, c.v, c.tex, viewbase + rowoffset[c.top] + x);
+}
+
+} // namespace
+
+void drawblendwallcolumns(int32_t x1, int32_t x2) {
+    if (surftile < 0 || surftile >= TILELIMIT) surftile = 0;
+    const int32_t t = surftile;
+    marktiledrawn(t);
+    if (tilewidth[t] <= 0 || tileheight[t] <= 0) return;
+    if (!tilepixels[t]) fetchtile(t);
+    if (!tilepixels[t] || !shadetable(curremapnum)) return;
+    if (x1 < 0) x1 = 0;
+    if (x2 > viewwidth - 1) x2 = viewwidth - 1;
+    blendcolumnshift(wallshift);
+    columnheight(tileheight[t]);
+    int32_t x = x1;
+    while (x <= x2 && windowempty(x)) x++;
+    if (x <= x2 && (x & 1)) drawblendwallcolumn(x++);
+    for (; x < x2; x += 2) drawblendwallpair(x);
+    if (x == x2) drawblendwallcolumn(x);
+    rendertimerhook();
+}
+
+void drawblendwallcolumn(int32_t x) {
+    BlendColumn c;
+    if (!blendcolumn(x, c)) return;
+    blendcolumnshift(wallshift);
+    columnheight(tileheight[surftile]);
+    drawblendsingle(x, c);
+}
+
+void drawblendwallpair(int32_t x) {
+    if (x < 0 || x >= viewwidth) return;
+    if (x == viewwidth - 1) {
+        drawblendwallcolumn(x);
+        return;
+    }
+    BlendColumn a, b;
+    const bool hasa = blendcolumn(x, a), hasb = blendcolumn(x + 1, b);
+    if (!hasa || !hasb) {
+        if (hasa) drawblendwallcolumn(x);
+        if (hasb) drawblendwallcolumn(x + 1);
+        return;
+    }
+    blendcolumnshift(wallshift);
+    columnheight(tileheight[surftile]);
+    const int32_t top = a.top > b.top ? a.top : b.top, bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
+    if (top > bottom) {
+        drawblendsingle(x, a);
+        drawblendsingle(x + 1, b);
+        return;
+    }
+    if (a.top < top) a.v = drawblendcolumn(a.vstep, a.shade, top - a.top - 1, a.v, a.tex, viewbase + rowoffset[a.top] + x);
+    if (b.top < top) b.v = drawblendcolumn(b.vstep, b.shade, top - b.top - 1, b.v, b.tex, viewbase + rowoffset[b.top] + x + 1);
+    blendpairsetup(wallshift, a.shade, b.shade);
+    columnheight(tileheight[surftile]);
+    drawparama = b.vstep;
+    drawpairend = viewbase + rowoffset[bottom] + x + 1;
+    drawblendcolumnpair(b.v, a.vstep, a.tex, b.tex, a.v, viewbase + rowoffset[top] + x);
+    a.v = drawparama;
+    b.v = drawparamb;
+    blendcolumnshift(wallshift);
+    columnheight(tileheight[surftile]);
+    if (a.bottom > bottom)
+        drawblendcolumn(a.vstep, a.shade, a.bottom - bottom - 1, a.v, a.tex, viewbase + rowoffset[bottom + 1] + x);
+    if (b.bottom > bottom)
+        drawblendcolumn(b.vstep, b.shade, b.bottom - bottom - 1, b.v, b.tex, viewbase + rowoffset[bottom + 1] + x + 1);
+    rendertimerhook();
+}
