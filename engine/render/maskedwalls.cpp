@@ -1,6 +1,7 @@
 // See-through walls: a portal's masked middle texture between the nearer
 // of the two sectors' ceilings and floors, cut by nearer walls, drawn with
 // holes (index 255) or translucently. Sprites reuse the column loops here.
+#include "columngroups.h"
 #include "fixed.h"
 #include "inner.h"
 #include "masked.h"
@@ -31,11 +32,6 @@ inline int32_t texturecolumn(int32_t u, int32_t w) {
     return ((u % w) + w) % w;
 }
 
-struct MaskedColumn {
-    int32_t y1, y2;  // rows y1 .. y2 - 1
-    const uint8_t *shade, *tex;
-    int32_t vstep, v;
-};
 
 // Keeps only the rows of the opening that a nearer wall leaves visible;
 // false when a solid wall hides all of it.
@@ -135,7 +131,7 @@ void drawmaskedwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const
     maskedcolumnshift(wallshift);
     columnheight(h);
 
-    auto job = [&](int32_t x, MaskedColumn &j) {
+    auto job = [&](int32_t x, ColumnJob &j) {
         windowrows(x, toprows[x], bottomrows[x], j.y1, j.y2);
         if (j.y2 <= j.y1) return false;
         j.shade = table + shadelevel(fixmul16(depths[x], surfmurk), surfshade) * 256;
@@ -144,53 +140,9 @@ void drawmaskedwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const
         j.v = wadd(wallvorigin, wmul(j.vstep, j.y1 - horizonrow + 1));
         return true;
     };
-    auto single = [&](int32_t x, const MaskedColumn &j) {
-        drawmaskedcolumn(j.vstep, j.shade, j.y2 - j.y1 - 1, j.v, j.tex, viewbase + rowoffset[j.y1] + x);
-    };
-
     int32_t x = x1;
     while (x <= x2 && windowempty(x)) x++;
-    MaskedColumn one;
-    // Groups of four start at view columns that are multiples of four, as
-    // the solid walls' do.
-    for (; x <= x2 && (x & 3); x++)
-        if (job(x, one)) single(x, one);
-    for (; x + 3 <= x2; x += 4) {
-        MaskedColumn q[4];
-        int good = 0;
-        for (int c = 0; c < 4; c++) good |= job(x + c, q[c]) << c;
-        if (good != 15) {
-            for (int c = 0; c < 4; c++)
-                if (good >> c & 1) single(x + c, q[c]);
-            continue;
-        }
-        int32_t u4 = q[0].y1, d4 = q[0].y2;
-        for (int c = 1; c < 4; c++) {
-            if (q[c].y1 > u4) u4 = q[c].y1;
-            if (q[c].y2 < d4) d4 = q[c].y2;
-        }
-        if (u4 >= d4) {
-            for (int c = 0; c < 4; c++) single(x + c, q[c]);
-            continue;
-        }
-        for (int c = 0; c < 4; c++) {
-            int32_t v = q[c].v;
-            if (q[c].y1 < u4)
-                v = drawmaskedcolumn(q[c].vstep, q[c].shade, u4 - q[c].y1 - 1, v, q[c].tex,
-                                     viewbase + rowoffset[q[c].y1] + x + c);
-            quadtexture[c] = q[c].tex;
-            quadshade[c] = q[c].shade;
-            quadstep[c] = q[c].vstep;
-            quadpos[c] = v;
-        }
-        drawmaskedcolumnquad(d4 - u4, viewbase + rowoffset[u4] + x);
-        for (int c = 0; c < 4; c++)
-            if (q[c].y2 > d4)
-                drawmaskedcolumn(q[c].vstep, q[c].shade, q[c].y2 - d4 - 1, quadpos[c], q[c].tex,
-                                 viewbase + rowoffset[d4] + x + c);
-    }
-    for (; x <= x2; x++)
-        if (job(x, one)) single(x, one);
+    drawcolumngroups<drawmaskedcolumn, drawmaskedcolumnquad>(x, x2, job);
     rendertimerhook();
 }
 

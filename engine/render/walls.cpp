@@ -1,6 +1,7 @@
 // Wall drawing: a run's ceiling and floor, then each wall's solid part or a
 // portal's upper and lower parts, narrowing the open columns, recording
 // occluders for the masked pass and gathering the sectors beyond portals.
+#include "columngroups.h"
 #include "fixed.h"
 #include "geometry.h"
 #include "inner.h"
@@ -92,12 +93,6 @@ void setupwall(const Wall &texwall, int32_t tile, int sector, int32_t refheight,
     }
 }
 
-struct ColumnJob {
-    int32_t y1, y2;  // rows y1 .. y2 - 1
-    const uint8_t *shade, *tex;
-    int32_t vstep, v;
-};
-
 } // namespace
 
 int32_t shadelevel(int32_t value, int32_t shade) {
@@ -152,52 +147,9 @@ void drawwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const int16
         j.v = wadd(wallvorigin, wmul(j.vstep, j.y1 - horizonrow + 1));
         return true;
     };
-    auto single = [&](int32_t x, const ColumnJob &j) {
-        drawcolumn(j.vstep, j.shade, j.y2 - j.y1 - 1, j.v, j.tex, viewbase + rowoffset[j.y1] + x);
-    };
-
     int32_t x = x1;
     while (x <= x2 && coltop[x] > colbottom[x]) x++;
-    ColumnJob one;
-    // Groups of four start at view columns that are multiples of four, so
-    // the pixels never depend on where the frame lies in memory.
-    for (; x <= x2 && (x & 3); x++)
-        if (job(x, one)) single(x, one);
-    for (; x + 3 <= x2; x += 4) {
-        ColumnJob q[4];
-        int good = 0;
-        for (int c = 0; c < 4; c++) good |= job(x + c, q[c]) << c;
-        if (!good) continue;
-        if (good != 15) {
-            for (int c = 0; c < 4; c++)
-                if (good >> c & 1) single(x + c, q[c]);
-            continue;
-        }
-        int32_t u4 = q[0].y1, d4 = q[0].y2;
-        for (int c = 1; c < 4; c++) {
-            if (q[c].y1 > u4) u4 = q[c].y1;
-            if (q[c].y2 < d4) d4 = q[c].y2;
-        }
-        if (u4 >= d4) {
-            for (int c = 0; c < 4; c++) single(x + c, q[c]);
-            continue;
-        }
-        for (int c = 0; c < 4; c++) {
-            int32_t v = q[c].v;
-            if (q[c].y1 < u4)
-                v = drawcolumn(q[c].vstep, q[c].shade, u4 - q[c].y1 - 1, v, q[c].tex, viewbase + rowoffset[q[c].y1] + x + c);
-            quadtexture[c] = q[c].tex;
-            quadshade[c] = q[c].shade;
-            quadstep[c] = q[c].vstep;
-            quadpos[c] = v;
-        }
-        drawcolumnquad(d4 - u4, viewbase + rowoffset[u4] + x);
-        for (int c = 0; c < 4; c++)
-            if (q[c].y2 > d4)
-                drawcolumn(q[c].vstep, q[c].shade, q[c].y2 - d4 - 1, quadpos[c], q[c].tex, viewbase + rowoffset[d4] + x + c);
-    }
-    for (; x <= x2; x++)
-        if (job(x, one)) single(x, one);
+    drawcolumngroups<drawcolumn, drawcolumnquad>(x, x2, job);
     rendertimerhook();
 }
 
