@@ -119,6 +119,12 @@ int setgraphicsmode(uint8_t fullscreen, int32_t width, int32_t height);
 // platform. The frame must stay valid while it is the target.
 int setrendertarget(uint8_t *base, int32_t width, int32_t height, int32_t pitch);
 void presentframe();
+// A target nested inside the current one (a view drawn into a tile), sized
+// and with a view window of its own; popping brings back the outer target
+// with its sizes, view window and window limits. False when refused (the
+// frame is held, the sizes are wrong or too many are nested).
+bool pushrendertarget(uint8_t *base, int32_t width, int32_t height, int32_t pitch);
+bool poprendertarget();
 void setviewwindow(int32_t left, int32_t top, int32_t right, int32_t bottom);
 void setviewaspect(int32_t spread, int32_t aspect);
 void refreshviewtables();

@@ -163,6 +163,61 @@ int setrendertarget(uint8_t *base, int32_t width, int32_t height, int32_t pitch)
     return 0;
 }
 
+namespace {
+
+// What a nested target replaces: the outer frame and everything sized and
+// set for it.
+struct SavedTarget {
+    uint8_t *base;
+    int32_t pitch, width, height, state;
+    int32_t left, top, right, bottom, spread, aspect;
+    int16_t windowtop[MAXSCREENCOLUMNS], windowbottom[MAXSCREENCOLUMNS];
+};
+constexpr int TARGETDEPTH = 4;
+SavedTarget savedtargets[TARGETDEPTH];
+int targetdepth;
+
+} // namespace
+
+bool pushrendertarget(uint8_t *base, int32_t width, int32_t height, int32_t pitch) {
+    if (!base || width < 1 || height < 1 || width > MAXSCREENCOLUMNS || height > MAXSCREENROWS || pitch < width)
+        return false;
+    // A held frame keeps its address until released: switching under it
+    // would draw into the wrong one.
+    if (lockdepth > 0 || targetdepth >= TARGETDEPTH || screenheight <= 0) return false;
+    SavedTarget &s = savedtargets[targetdepth++];
+    s.base = targetbase;
+    s.pitch = targetbase ? targetpitch : rowoffsetpitch;
+    s.width = screenwidth;
+    s.height = screenheight;
+    s.state = screenstate;
+    s.left = viewleft, s.top = viewtop, s.right = viewright, s.bottom = viewbottom;
+    s.spread = viewspread, s.aspect = pixelaspect;
+    std::memcpy(s.windowtop, windowtop, sizeof windowtop);
+    std::memcpy(s.windowbottom, windowbottom, sizeof windowbottom);
+    targetbase = base;
+    targetpitch = pitch;
+    // Sized for the new target: its rows may outnumber the screen's.
+    sizescreen(width, height, pitch);
+    screenstate = SCREENREADY;
+    setviewwindow(0, 0, width - 1, height - 1);
+    return true;
+}
+
+bool poprendertarget() {
+    if (targetdepth == 0 || lockdepth > 0) return false;
+    const SavedTarget &s = savedtargets[--targetdepth];
+    targetbase = s.base;
+    targetpitch = s.base ? s.pitch : 0;
+    sizescreen(s.width, s.height, s.pitch > 0 ? s.pitch : s.width);
+    screenstate = s.state;
+    setviewwindow(s.left, s.top, s.right, s.bottom);
+    setviewaspect(s.spread, s.aspect);
+    std::memcpy(windowtop, s.windowtop, sizeof windowtop);
+    std::memcpy(windowbottom, s.windowbottom, sizeof windowbottom);
+    return true;
+}
+
 void setviewwindow(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     // The window always lies on the screen and holds at least one pixel,
     // whatever the caller asks for.
