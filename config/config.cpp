@@ -11,6 +11,7 @@
 #include "console.h"
 
 int32_t cfgfullscreen, cfgresolution, cfg2dresolution;
+int32_t cfgaspectcorrect, cfgvsync;
 uint8_t cfgsamplerate;
 int32_t cfgmusic, cfgmouse;
 double cfgmousesensitivity;
@@ -81,6 +82,8 @@ void resetconfig() {
     cfgfullscreen = 0;
     cfgresolution = 1;
     cfg2dresolution = 1;
+    cfgaspectcorrect = 1;
+    cfgvsync = 1;
     cfgsamplerate = 0;
     cfgmusic = 0;
     cfgmouse = 0;
@@ -138,6 +141,8 @@ void applyconfigtext(const uint8_t *text, size_t size) {
         cfg2dresolution = cfgresolution;
     }
     if (found("2dresolution")) cfg2dresolution = decimalvalue(value) & 15;
+    if (found("aspectcorrect")) cfgaspectcorrect = decimalvalue(value) != 0;
+    if (found("vsync")) cfgvsync = decimalvalue(value) != 0;
     if (found("samplerate")) cfgsamplerate = uint8_t((decimalvalue(value) & 15) * 16);
     if (found("music")) cfgmusic = decimalvalue(value) != 0;
     if (found("mouse")) cfgmouse = decimalvalue(value) != 0;

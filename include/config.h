@@ -8,6 +8,8 @@ constexpr const char *CONFIGFILENAME = "game.cfg";
 extern int32_t cfgfullscreen;      // the first video mode is full-screen
 extern int32_t cfgresolution;      // the game's resolution index, 0..15
 extern int32_t cfg2dresolution;    // the 2D resolution index, 0..15
+extern int32_t cfgaspectcorrect;   // classic modes shown at 4:3 (1) or filling the window (0)
+extern int32_t cfgvsync;           // presents wait for the display's refresh
 extern uint8_t cfgsamplerate;      // sample-rate index times 16
 extern int32_t cfgmusic, cfgmouse;
 extern double cfgmousesensitivity;

@@ -43,6 +43,8 @@ void convertframe(const uint8_t *frame, int32_t width, int32_t height, int32_t p
 int sdlopenmode(int32_t width, int32_t height, int32_t fullscreen);
 void sdlpresent(const uint8_t *frame, int32_t width, int32_t height, int32_t pitch, const uint8_t *palette);
 void sdlsettitle(const char *title);
+// Makes the renderer wait for the display's refresh or not, as presentvsync says.
+void sdlfollowvsync();
 void sdlclosewindow();
 int sdllistmodes(int32_t (*sizes)[2], int limit, int32_t *desktopwidth, int32_t *desktopheight);
 void sdltogglefullscreen();

@@ -20,8 +20,11 @@ bool focused = true, minimised = false;
 bool acquired = false, exclusivemouse = false;
 bool returnswallowed = false;  // the Enter of Alt+Enter; its release is not the game's
 
+// The console takes the keyboard while it is shown, and the pointer is the
+// user's again there.
 void updatemousehold() {
-    bool hold = !scripted && acquired && focused && !minimised && (exclusivemouse || sdlfullscreenshown());
+    bool hold = !scripted && acquired && focused && !minimised && (exclusivemouse || sdlfullscreenshown()) &&
+                !OSD_IsVisible();
     if (sdlwindow() && (SDL_GetRelativeMouseMode() == SDL_TRUE) != hold)
         SDL_SetRelativeMouseMode(hold ? SDL_TRUE : SDL_FALSE);
 }
@@ -105,7 +108,6 @@ void nodisplay(const char *reason) {
 int sdlstart() {
     const char *script = std::getenv("TESSEL_SCRIPT");
     scripted = script && *script;
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     // Leaving full screen for another window should not hide the game.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -178,6 +180,7 @@ void sdlpoll() {
         mouseaxisevent(1, clampmotion(int64_t(mousedy) + motiony));
     }
     if (!scripted) runkeyrepeat();
+    updatemousehold();
 }
 
 void sdlacquire(int flag, int exclusive) {

@@ -20,6 +20,7 @@ int32_t texturewidth = 0, textureheight = 0;
 int32_t sharpwidth = 0, sharpheight = 0;
 bool fullscreenshown = false;
 bool presentfailed = false;  // reported once, not every frame
+uint8_t vsyncshown = 0;      // the renderer's pacing, to follow presentvsync
 char windowtitle[APPTITLESIZE + 64] = "";
 
 // The palette as colour words of one pixel format, made again only when
@@ -82,6 +83,7 @@ void freetextures() {
 }
 
 bool makerenderer() {
+    vsyncshown = presentvsync;
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (presentvsync ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return false;
@@ -218,6 +220,7 @@ int sdlopenmode(int32_t width, int32_t height, int32_t fullscreen) {
         return -1;
     }
     presentfailed = false;
+    sdlfollowvsync();
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     return 0;
@@ -263,6 +266,14 @@ void sdlpresent(const uint8_t *frame, int32_t width, int32_t height, int32_t pit
     if (SDL_RenderCopy(renderer, source ? source : frametexture, nullptr, &dest) != 0)
         reportpresentfailure("The frame cannot be drawn");
     SDL_RenderPresent(renderer);
+}
+
+void sdlfollowvsync() {
+    if (!renderer || vsyncshown == presentvsync) return;
+    vsyncshown = presentvsync;
+    if (SDL_RenderSetVSync(renderer, presentvsync ? 1 : 0) != 0)
+        std::fprintf(stderr, "The display's refresh cannot be %s: %s\n", presentvsync ? "waited for" : "ignored",
+                     SDL_GetError());
 }
 
 void sdlsettitle(const char *title) {

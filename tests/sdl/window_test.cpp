@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "console.h"
 #include "platform.h"
 #include "platform/platforminternal.h"
 #include "platform/sdlbackend.h"
@@ -181,6 +182,57 @@ TEST_F(Window, FrameShownThroughThePaletteInTheScreensShape) {
     }
     ASSERT_EQ(switchvideomode(320, 200, 0), 0);
     resize(320, 240);
+}
+
+// A square-pixel mode keeps its own shape; without the correction a
+// classic mode fills its window, bars nowhere.
+TEST_F(Window, SquarePixelsAndUncorrectedModesFillTheirWindow) {
+    frameshapewide = frameshapehigh = 0;
+    ASSERT_EQ(switchvideomode(640, 360, 0), 0);
+    settle();
+    showstripes();
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = readwindow(&w, &h);
+    // Four fifths of the 1280x1024 desktop hold 640x360 once.
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 360);
+    const FrameRect whole = {0, 0, w, h};
+    expectstripes(pixels, w, whole, 0, 1);
+    expectstripes(pixels, w, whole, 359, 1);
+
+    frameshapewide = 4;
+    frameshapehigh = 3;
+    aspectcorrection = 0;
+    ASSERT_EQ(switchvideomode(320, 200, 0), 0);
+    settle();
+    resize(700, 300);
+    showstripes();
+    pixels = readwindow(&w, &h);
+    const FrameRect stretched = {0, 0, w, h};
+    expectstripes(pixels, w, stretched, 0, 64);
+    expectstripes(pixels, w, stretched, h - 1, 64);
+    // The last frame column reaches the window's right edge.
+    EXPECT_EQ(pixels[size_t(h / 2 * w + w - 1)], 0xFF0000FCu);
+    aspectcorrection = 1;
+    ASSERT_EQ(switchvideomode(640, 480, 0), 0);
+}
+
+// The mouse is held while the game is played and free while the console is shown.
+TEST_F(Window, MouseHeldInPlayAndFreeInTheConsole) {
+    windowevent(SDL_WINDOWEVENT_FOCUS_GAINED);  // a server without a window manager may not give it
+    pumpsystemevents();
+    ASSERT_EQ(mouseon(), 0);
+    pumpsystemevents();
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
+    OSD_SetVisible(1);
+    pumpsystemevents();
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
+    OSD_SetVisible(0);
+    pumpsystemevents();
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
+    mouseoff();
+    pumpsystemevents();
+    EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
 }
 
 // Start-up lines stand beside the log one per line, without their own line ends.
