@@ -165,6 +165,9 @@ int app_main(int argc, char **argv) {
         OSD_Warn("%s (quillmoor --help lists the options)\n", command.problem);
         return EXITUSAGE;
     }
+    int adopted = adoptdefaultconfig(CONFIGFILENAME, DEFAULTCONFIGNAME);
+    if (adopted > 0) OSD_Write("Made %s from %s; edit it to change the settings.\n", CONFIGFILENAME, DEFAULTCONFIGNAME);
+    if (adopted < 0) OSD_Warn("%s cannot be written: %s\n", CONFIGFILENAME, std::strerror(errno));
     if (readconfig(CONFIGFILENAME) < 0) OSD_Warn("Configuration file not found, using defaults.\n");
     networkwanted = command.netfile ? 1 : 0;
     cfgnetwork = networkwanted;

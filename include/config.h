@@ -4,6 +4,9 @@
 #include <cstdint>
 
 constexpr const char *CONFIGFILENAME = "game.cfg";
+// The commented settings as shipped, beside the data; copied to a player's
+// "game.cfg" only where there is none.
+constexpr const char *DEFAULTCONFIGNAME = "default.cfg";
 
 extern int32_t cfgfullscreen;      // the first video mode is full-screen
 extern int32_t cfgresolution;      // the game's resolution index, 0..15
@@ -29,14 +32,21 @@ extern const char *const keybindingnames[BINDINGCOUNT];  // "keyforward", ...
 
 // Puts every setting back to its built-in default.
 void resetconfig();
-// 0, or -1 when the file cannot be opened (nothing changed then).
+// 0, or -1 when the file cannot be opened (nothing changed then). Each line
+// that cannot be used (not a setting, an unknown key, a repeated key, a bad
+// or out-of-range value) gets a warning naming the line and changes nothing.
 int readconfig(const char *name);
-// The same on text already in memory (the file's bytes).
-void applyconfigtext(const uint8_t *text, size_t size);
+// The same on text already in memory (the file's bytes); `file` names it in warnings.
+void applyconfigtext(const uint8_t *text, size_t size, const char *file = CONFIGFILENAME);
 
 // Finds the first line "key = value" (key compared without case) and copies
 // at most size - 1 characters of the value; the length copied, 0 = none.
 int findconfigvalue(const uint8_t *text, size_t textsize, const char *key, char *out, int size);
+
+// Where `path` does not exist, makes it a copy of `defaultpath` (never
+// replacing a file). 1 when it made one, 0 when there was nothing to do or
+// copy, -1 when the copy could not be written.
+int adoptdefaultconfig(const char *path, const char *defaultpath);
 
 // The sample rate in Hz for cfgsamplerate; indices past the table give the highest rate.
 int32_t configsamplerate();

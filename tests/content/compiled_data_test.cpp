@@ -76,7 +76,7 @@ protected:
 
 TEST_F(CompiledData, BuildFolderHoldsTheSameBytesAsAFreshCompile) {
     const char *names[] = {"palette.dat", "tables.dat", "tiles000.art", "voxel000.qvx", "voxel001.qvx",
-                           "WAVES.QWV", "neatsong.ogg", "nukeland.map", "game.cfg", "stuff.dat"};
+                           "WAVES.QWV", "neatsong.ogg", "nukeland.map", "default.cfg", "stuff.dat"};
     ASSERT_EQ(compiled().size(), std::size(names));
     for (const char *name : names) EXPECT_TRUE(readbytes(outdir + name) == file(name)) << name;
     std::vector<NamedFile> again;

@@ -68,6 +68,11 @@ TEST_F(ProgramRun, BadInputsEndWithAReason) {
     } cases[] = {
         {"plays", "'" + tiny + "'", "", {{"game.cfg", "mouse = 0\n"}}, 0, {}, false, true},
         {"nocfg", "'" + tiny + "'", "", {}, 0, {"Configuration file not found, using defaults."}, true, true},
+        {"emptycfg", "'" + tiny + "'", "", {{"game.cfg", ""}}, 0, {}, false, true},
+        {"garbagecfg", "'" + tiny + "'", "", {{"game.cfg", "\x7f\x01ELF\x02\n\xff\xfe=\x03\n"}}, 0,
+         {"game.cfg:1: not a setting", "game.cfg:2: unknown setting"}, true, true},
+        {"badvaluecfg", "'" + tiny + "'", "", {{"game.cfg", "; mine\nresolution = 99\nmouse = on\nspeed = 3\n"}}, 0,
+         {"game.cfg:2: resolution = 99", "game.cfg:3: mouse = on", "game.cfg:4: unknown setting \"speed\""}, true, true},
         {"unknownoption", "-x '" + tiny + "'", "", {}, 2, {"Unknown option -x", "--help"}, true, false},
         {"missingboard", "nosuch", "", {}, 1, {"nosuch.map", "Board not found"}, true, false},
         {"notaboard", "bad.map", "", {{"bad.map", "garbage"}}, 1, {"bad.map: not a version 7 board"}, true, false},
@@ -97,6 +102,37 @@ TEST_F(ProgramRun, BadInputsEndWithAReason) {
             EXPECT_EQ(got.err.find("Loaded "), std::string::npos) << got.err;
         }
     }
+}
+
+// A binding that cannot be read leaves the key where it was: walking with
+// the Up arrow on the shipped board plays the same as with the binding written out.
+TEST_F(ProgramRun, BadBindingKeepsTheKey) {
+    const fs::path data = fs::path(TESSEL_BUILD_DIR) / "data";
+    if (!fs::exists(data / "nukeland.map")) GTEST_SKIP() << "no game data built";
+    auto walk = [&](const char *name, const char *cfg) {
+        fs::create_directories(dir / name);
+        for (const auto &entry : fs::directory_iterator(data))
+            if (entry.is_regular_file() && entry.path().filename() != "game.cfg")
+                fs::copy_file(entry.path(), dir / name / entry.path().filename());
+        run(name, "", "", {{"game.cfg", cfg}, {"script.txt", "1 down 200\n20 quit\n"}});
+        return testfiles::readlines(dir / name / "state.log");
+    };
+    auto good = walk("goodkey", "keyforward = c8\n"), bad = walk("badkey", "keyforward = zz\n");
+    ASSERT_GE(good.size(), 10u);
+    EXPECT_NE(good.front().substr(good.front().find(" P=")), good.back().substr(good.back().find(" P=")));
+    EXPECT_EQ(bad, good);
+}
+
+// The shipped settings become the player's file once; an edited file stays.
+TEST_F(ProgramRun, ShippedSettingsNeverReplaceThePlayers) {
+    const std::string tiny = "'" + (dir / "tiny.map").string() + "'";
+    Outcome first = run("adopt", tiny, "", {{"default.cfg", "; shipped\nmouse = 0\n"}});
+    EXPECT_EQ(first.code, 0);
+    EXPECT_EQ(readfile(dir / "adopt" / "game.cfg"), "; shipped\nmouse = 0\n");
+    EXPECT_EQ(first.log.find("not found"), std::string::npos) << first.log;
+    Outcome edited = run("adopt", tiny, "", {{"game.cfg", "resolution = 2\n"}});
+    EXPECT_EQ(edited.code, 0);
+    EXPECT_EQ(readfile(dir / "adopt" / "game.cfg"), "resolution = 2\n");
 }
 
 TEST_F(ProgramRun, UsageAndVersionOnStandardOutput) {

@@ -62,7 +62,9 @@ bool compileall(const std::string &datadir, std::vector<NamedFile> &files, std::
     files.push_back({"WAVES.QWV", writewavebank(waves)});
     files.push_back({"neatsong.ogg", ogg});
     files.push_back({"nukeland.map", writeboardfile(board)});
-    files.push_back({"game.cfg", Bytes(config.begin(), config.end())});
+    // The player's own "game.cfg" is made from this by the game when it has
+    // none, so no build ever writes over a player's settings.
+    files.push_back({"default.cfg", Bytes(config.begin(), config.end())});
     Bytes archive;
     if (!writearchive(files, archive, error)) return false;
     files.push_back({"stuff.dat", archive});
