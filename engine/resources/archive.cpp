@@ -204,6 +204,12 @@ void closegroupfiles() {
         ::close(a.handle);
         a.handle = -1;
     }
+    // The table empties so that archives can be added again (tools that
+    // read many of them); slots opened on the closed ones go with them, or
+    // their entry numbers would read the new archives.
+    for (Slot &s : slots)
+        if (s.handle >= 0 && s.source != DISKSOURCE) s.handle = -1;
+    groupcount = 0;
 }
 
 int openresource(const char *name, uint8_t archiveonly) {

@@ -222,4 +222,27 @@ TEST_F(Archives, The65thOpenResourceEndsTheProgram) {
         ::testing::ExitedWithCode(1), "TOO MANY FILES OPEN IN FILE GROUPING SYSTEM!");
 }
 
+TEST(ArchivesAgain, ClosingEmptiesTheTableAndItsSlots) {
+    const std::string old = std::filesystem::current_path();
+    char scratch[] = "/tmp/tessel-archives-XXXXXX";
+    ASSERT_NE(mkdtemp(scratch), nullptr);
+    std::filesystem::current_path(scratch);
+    store("a.grp", archivebytes({{"ONE.DAT", "one"}, {"TWO.DAT", "two"}}));
+    store("b.grp", archivebytes({{"THREE.DAT", "three"}}));
+    ASSERT_GE(addgroupfile("a.grp"), 0);
+    int stale = openresource("TWO.DAT", 1);
+    ASSERT_GE(stale, 0);
+    closegroupfiles();
+    ASSERT_GE(addgroupfile("b.grp"), 0);
+    char buffer[8];
+    EXPECT_EQ(readresource(stale, buffer, 8), -1) << "a slot of a closed archive is closed with it";
+    EXPECT_EQ(contents("THREE.DAT", 1), "three") << "the new archive is the first again";
+    EXPECT_EQ(contents("ONE.DAT", 0), "<missing>");
+    for (int i = 0; i < 3; i++) EXPECT_GE(addgroupfile("a.grp"), 0);
+    EXPECT_EQ(addgroupfile("a.grp"), -1) << "still four at a time";
+    closegroupfiles();
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(scratch);
+}
+
 }  // namespace
