@@ -1,0 +1,75 @@
+#include "fuzzsupport.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "geometry.h"
+#include "render.h"
+#include "world.h"
+
+namespace fuzzing {
+
+namespace fs = std::filesystem;
+
+void enterscratch(std::initializer_list<const char *> datafiles) {
+    std::string pattern = (fs::temp_directory_path() / "tessel-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    // The directory goes with the process; what links into it stays.
+    for (const char *name : datafiles) fs::create_symlink(fs::path(TESSEL_FUZZ_DATA) / name, fs::path(pattern) / name);
+    fs::current_path(pattern);
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    static const std::string dir = pattern;
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    });
+}
+
+void writescratch(const char *name, const uint8_t *data, size_t size) {
+    std::FILE *f = std::fopen(name, "wb");
+    if (!f) std::abort();
+    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+}
+
+void startengine() {
+    setenv("TESSEL_HEADLESS", "1", 1);
+    enginestartup();
+}
+
+namespace {
+
+// The average of the sector's first three wall starts, when it lies inside.
+bool insidepoint(int s, int32_t *x, int32_t *y) {
+    const Sector &sec = sectors[s];
+    if (sec.nwalls < 3 || sec.firstwall < 0 || sec.firstwall + 3 > wallcount) return false;
+    int64_t sx = 0, sy = 0;
+    for (int i = 0; i < 3; i++) sx += walls[sec.firstwall + i].startx, sy += walls[sec.firstwall + i].starty;
+    *x = int32_t(sx / 3);
+    *y = int32_t(sy / 3);
+    return pointinsector(*x, *y, s) == 1;
+}
+
+}  // namespace
+
+void drawfromsectors(int count) {
+    static std::vector<uint8_t> frame(size_t(160) * 120);
+    if (sectorcount <= 0 || setrendertarget(frame.data(), 160, 120, 160) != 0) return;
+    for (int k = 0; k < count; k++) {
+        int s = int(int64_t(sectorcount) * k / count);
+        int32_t x, y, ceiling, floor;
+        if (!insidepoint(s, &x, &y)) continue;
+        heightsat(s, x, y, &ceiling, &floor);
+        int32_t z = int32_t(floor - (int64_t(floor) - ceiling) / 4);
+        drawview(x, y, z, (k * 611) & 2047, 60 + 20 * k, s);
+    }
+    setrendertarget(nullptr, 0, 0, 0);
+}
+
+}  // namespace fuzzing

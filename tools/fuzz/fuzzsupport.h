@@ -1,0 +1,23 @@
+// What the loader fuzz targets share: a scratch working directory holding
+// the input as a file among chosen files of the built data folder, and the
+// engine started headless with the view drawn into memory.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+namespace fuzzing {
+
+// Once per process: makes a scratch directory the working directory, links
+// the named files of the data folder into it and silences the developer
+// traces on standard output.
+void enterscratch(std::initializer_list<const char *> datafiles);
+// Replaces the named file of the scratch directory with the input's bytes.
+void writescratch(const char *name, const uint8_t *data, size_t size);
+// Starts the platform headless and the engine with its tables and palette.
+void startengine();
+// Draws the view from inside each of up to `count` sectors spread over the
+// board into a small frame of memory.
+void drawfromsectors(int count);
+
+}  // namespace fuzzing
