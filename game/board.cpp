@@ -71,6 +71,7 @@ void setupboard(const char *name) {
     setviewforsize();
     trackedfixed = trackedcount;
     registerplayerstate();
+    registeractorstate();
 }
 
 int spawnplayersprite(int p) {

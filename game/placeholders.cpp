@@ -7,18 +7,11 @@
 #include "game.h"
 #include "geometry.h"
 #include "platform.h"
-#include "weapons.h"
 #include "world.h"
 
 // ---- Board preparation ----
 
 void prepareslimetables() {}
-
-// ---- Doors, effects, actors, weapons ----
-
-void runactors() {}
-void touchpickups(int, int) {}
-void fireweapon(int, int32_t, int32_t, int32_t, int32_t, int32_t, int, int) {}
 
 // ---- Status bar and frame ----
 

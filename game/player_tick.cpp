@@ -2,6 +2,7 @@
 // doors and switches, and firing. Runs on every machine with the same
 // inputs, so it reads nothing local and draws randomness only from the
 // engine's generator, in a fixed order.
+#include "actors.h"
 #include "controls.h"
 #include "counters.h"
 #include "doors.h"
@@ -186,6 +187,8 @@ void applyplayerinput(int p) {
 
     Surroundings around{};
     if (!settlebody(body, sprite, &around)) addhealth(p, -1000);
+    rangeceilz = around.ceil, rangeceilhit = around.ceilhit;
+    rangefloorz = around.floor, rangefloorhit = around.floorhit;
     turnbody(body, in);
 
     if (plrhealth[p] < 0) {
