@@ -37,23 +37,18 @@ inline void play(const char *name, int32_t mask, int32_t base, int32_t volume) {
     playsound(name, pitch, volume);
 }
 
-// Calls visit(i) for each sprite of the list, reading the next one first so
-// that the current one may leave the list. Bounded against damaged links.
-template <class Visit> void forlist(int list, Visit visit) {
-    int i = firstinstatus[list];
+// Calls visit(i) for each sprite of a chain of the sprite lists, reading
+// the next one first so that the current one may leave it. Bounded against
+// damaged links.
+template <class Visit> void forchain(int first, const int16_t *next, Visit visit) {
+    int i = first;
     for (int n = 0; i >= 0 && i < SPRITELIMIT && n < SPRITELIMIT; n++) {
-        int next = nextinstatus[i];
+        int after = next[i];
         visit(i);
-        i = next;
+        i = after;
     }
 }
-template <class Visit> void forsector(int sector, Visit visit) {
-    int i = firstinsector[sector];
-    for (int n = 0; i >= 0 && i < SPRITELIMIT && n < SPRITELIMIT; n++) {
-        int next = nextinsector[i];
-        visit(i);
-        i = next;
-    }
-}
+template <class Visit> void forlist(int list, Visit visit) { forchain(firstinstatus[list], nextinstatus, visit); }
+template <class Visit> void forsector(int sector, Visit visit) { forchain(firstinsector[sector], nextinsector, visit); }
 
 }  // namespace actorsupport

@@ -31,7 +31,7 @@ constexpr Projectile PROJECTILES[4] = {
     {TILEGRABBER, 129, 16, 64, 1, 5, 100, 6, "shoot4.wav", 128},
 };
 
-// What a rapid-gun hit leaves: a fireball (dying things) or smoke.
+// What a rapid-gun hit leaves: a fireball (dying things), smoke or a splash.
 Sprite hitmark(int sector, int16_t status, int32_t x, int32_t y, int32_t z, int32_t angle, int shooter) {
     Sprite s{};
     s.sector = int16_t(sector), s.status = status;
@@ -94,15 +94,10 @@ void rapidgun(int shooter, int32_t x, int32_t y, int32_t z, int32_t angle, int32
                      (sectors[hs].floortile == SLIMETILE || sectors[hs].floortile == WATERTILE);
     if (intowater || (validwall(hw) && walls[hw].tile == SLIMETILE)) {
         play("splash.wav", 511, 3840, 256);
-        Sprite splash{};
-        splash.sector = hs, splash.status = LISTSPLASH;
-        splash.worldx = hx, splash.worldy = hy, splash.worldz = hz;
+        Sprite splash = hitmark(hs, LISTSPLASH, hx, hy, hz, angle, shooter);
         splash.flags = 2;
-        splash.cliprad = 32;
-        splash.stretchx = splash.stretchy = 64;
+        splash.dark = 0;
         splash.tile = TILESPLASH;
-        splash.heading = int16_t(angle);
-        splash.parent = int16_t(shooter + PLAYERPARENT);
         splash.tagkind = 63;
         spawnsprite(splash);
         return;

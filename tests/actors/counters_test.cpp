@@ -14,6 +14,8 @@ TEST(Counters, HealthIsCappedAndDeathLeavesMinusOne) {
     const struct { int32_t start, change, after; int dead, draws; int16_t tile; } cases[] = {
         {100, 5, 105, 0, 0, 120},
         {990, 25, 999, 0, 0, 120},     // 1000 or more becomes 999
+        {990, 10, 999, 0, 0, 120},
+        {990, 9, 999, 0, 0, 120},
         {100, 899, 999, 0, 0, 120},
         {10, -9, 1, 0, 0, 120},
         {10, -10, -1, 1, 1, 113},      // 0 or less: death, with its sound
@@ -39,7 +41,7 @@ TEST(Counters, AmmunitionIsHeldToItsRangeAndTheLastOneSays) {
     const struct { Add add; int16_t *count; } counters[] = {
         {addbombs, plrbombs}, {addmissiles, plrmissiles}, {addgrabbers, plrgrabbers}};
     const struct { int16_t start; int32_t change; int16_t after; int draws; } cases[] = {
-        {0, 64, 64, 0}, {990, 64, 999, 0}, {2, -1, 1, 0}, {1, -1, 0, 1}, {0, -1, 0, 1}, {5, -9, 0, 1}, {0, 0, 0, 1},
+        {0, 64, 64, 0}, {990, 64, 999, 0}, {990, 10, 999, 0}, {990, 9, 999, 0}, {2, -1, 1, 0}, {1, -1, 0, 1}, {0, -1, 0, 1}, {5, -9, 0, 1}, {0, 0, 0, 1},
     };
     for (const auto &k : counters)
         for (const auto &c : cases) {

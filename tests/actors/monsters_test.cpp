@@ -1,7 +1,6 @@
 // Monsters: waking by sight, walking, refusing drops, shooting; and the
 // movement service they share with every actor.
 #include <gtest/gtest.h>
-#include <algorithm>
 #include "actors.h"
 #include "draws.h"
 #include "fixture.h"
@@ -43,8 +42,9 @@ TEST(Monsters, AWaitingMonsterWakesOnItsTurnOnlyWhenItSeesAPlayerInFront) {
         int16_t sector = c.wall ? 1 : 0;
         int m = monster(sector, LISTWAIT, 6000, c.heading == 512 ? 1024 : 2048, c.heading);
         if (c.heading == 512) sprites[m].worldx = 1024;  // straight above the player on the map
-        int32_t turn = firstturn(m);
-        for (int32_t t = 1; t < turn; t++) {
+        // Just past its turn: the next one is 16 ticks away.
+        tickcount = firstturn(m);
+        for (int32_t t = 1; t < 16; t++) {
             actortick();
             ASSERT_EQ(sprites[m].status, LISTWAIT) << c.what << " woke before its turn";
         }
@@ -64,29 +64,40 @@ TEST(Monsters, TwoPlayersInFrontWakeItWithTwoCalls) {
     EXPECT_EQ(sprites[m].status, LISTCHASE);
 }
 
-TEST(Monsters, AChasingMonsterWalksByItsSizeAndTurnsAtADrop) {
-    // Room 0 and a pit 0 east of it whose floor is 16384 lower.
-    setup({{0, 0, 4096, 4096, -16384, 0}, {4096, 0, 8192, 4096, -16384, 16384}}, 1024, 1024);
-    plrsector[0] = 0;
-    int m = monster(0, LISTCHASE, 3000, 3000, 0);
-    sprites[m].flags |= FLAGMIDDLE;
-    sprites[m].worldz = -64 * 64 * 2;
-    sprites[m].cliprad = 16;
-    int32_t startx = sprites[m].worldx;
-    actortick();
-    // v = fixmul7(64, 64) = 32 units a tick along heading 0.
-    EXPECT_EQ(sprites[m].worldx, startx + 32);
-    // The floor query reaches cliprad x 4 around it, so it may lean that far
-    // over the edge, standing on the upper floor, but never further.
-    int32_t lean = sprites[m].cliprad * 4;
-    int32_t furthest = 0;
-    for (int t = 0; t < 400; t++) {
-        actortick();
-        furthest = std::max(furthest, sprites[m].worldx);
-        ASSERT_LE(sprites[m].worldx, 4096 + lean) << "it never walks over the drop";
-        ASSERT_EQ(sprites[m].worldz, -64 * 64 * 2) << "it stands on the upper floor";
+TEST(Monsters, AChasingMonsterWalksByItsSize) {
+    // v = fixmul7(stretchx, stretchy) units a tick along its heading, at least 4.
+    for (uint8_t stretch : {uint8_t(64), uint8_t(16)}) {
+        setup({{0, 0, 8192, 4096, -16384, 0}}, 1024, 1024);
+        int m = monster(0, LISTCHASE, 3000, 3000, 0);
+        sprites[m].stretchx = sprites[m].stretchy = stretch;
+        int32_t startx = sprites[m].worldx;
+        actortick();  // it walks before it turns
+        int32_t v = (stretch * stretch) >> 7;
+        EXPECT_EQ(sprites[m].worldx, startx + (v > 4 ? v : 4)) << int(stretch);
+        EXPECT_EQ(sprites[m].worldz, -(64 * stretch * 2)) << "it stands on its floor";
     }
-    EXPECT_GT(furthest, 4096 - lean) << "it did reach the edge";
+}
+
+TEST(Monsters, AChasingMonsterWalksDownAStepButNotOverADrop) {
+    // A drop is a floor more than 12288 below its z, which for a monster of
+    // stretch 64 standing with its middle 64 x 64 x 2 above its floor is a
+    // step of more than 4096.
+    const int32_t standing = -(64 * 64 * 2);
+    for (int32_t step : {2048, 4096, 4097, 6144, 16384}) {
+        setup({{0, 0, 4096, 4096, -16384, 0}, {4096, 0, 8192, 4096, -16384, step}}, 1024, 1024);
+        int m = monster(0, LISTCHASE, 3000, 3000, 0);
+        sprites[m].flags |= FLAGMIDDLE;
+        sprites[m].worldz = standing;
+        bool drop = step > standing + 12288;
+        bool entered = false;
+        for (int t = 0; t < 400; t++) {
+            actortick();
+            // The floor query reaches cliprad x 4 around it, so it may lean
+            // that far over the edge, standing on the upper floor.
+            if (sprites[m].worldx > 4096 + sprites[m].cliprad * 4) entered = true;
+        }
+        EXPECT_EQ(entered, !drop) << step;
+    }
 }
 
 TEST(Monsters, AMonsterThatSeesItsTargetShootsAShotThatHurts) {

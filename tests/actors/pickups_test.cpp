@@ -99,16 +99,20 @@ TEST(Pickups, DroppedItemsAreGoneAndBigDelaysWrap) {
 }
 
 TEST(Pickups, AGrabberCollectsForItsOwnerAndOneWithoutOwnerDropsTheGains) {
-    for (int16_t parent : {int16_t(PLAYERPARENT + 0), int16_t(-1)}) {
+    // Its touch is |dx| + |dy| < 512, a unit shorter than a player's.
+    const struct { int16_t parent; int32_t dx, dy; bool taken; } cases[] = {
+        {PLAYERPARENT + 0, 300, 211, true}, {PLAYERPARENT + 0, 300, 212, false}, {-1, 300, 200, true},
+    };
+    for (const auto &c : cases) {
         setup({{0, 0, 8192, 4096}}, 1024, 2048);
         plrhealth[0] = 50;
         int item = put(0, LISTSTILL, TILEHEALTH25, 6000, 2048);
-        int grabber = put(0, LISTPROJECTILE, TILEGRABBER, 6000 - 300, 2048 + 200);
+        int grabber = put(0, LISTPROJECTILE, TILEGRABBER, 6000 - c.dx, 2048 + c.dy);
         sprites[grabber].worldz = sprites[item].worldz - 16 * 256;
-        sprites[grabber].parent = parent;
+        sprites[grabber].parent = c.parent;
         grabbertouch(grabber, 0);
-        EXPECT_EQ(sprites[item].status, LISTWAITING);
-        EXPECT_EQ(plrhealth[0], parent < 0 ? 50 : 75);
+        EXPECT_EQ(sprites[item].status == LISTWAITING, c.taken) << c.dx << " " << c.dy;
+        EXPECT_EQ(plrhealth[0], c.taken && c.parent >= 0 ? 75 : 50) << c.parent;
         EXPECT_EQ(sprites[grabber].status, LISTPROJECTILE) << "it flies on";
     }
 }
