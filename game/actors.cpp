@@ -1,6 +1,7 @@
 // One tick of the actors: the status lists in their fixed order, and the
 // monsters that wait, wake, chase and shoot.
 #include "actors.h"
+#include "effects.h"
 #include "fixed.h"
 #include "game.h"
 #include "game/actorsupport.h"

@@ -1,6 +1,7 @@
 // Creatures: they grow, wander, split and mutate, shoot at what they see,
 // and burst when blocked.
 #include "actors.h"
+#include "effects.h"
 #include "fixed.h"
 #include "game/actorsteps.h"
 #include "game/actorsupport.h"

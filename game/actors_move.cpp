@@ -1,7 +1,6 @@
 // What every actor shares: making sprites, the clipped move with its
-// floor and ceiling check, teleporters, sight and the nearest player.
+// floor and ceiling check, sight, the nearest player, bursting and dying.
 #include "actors.h"
-#include "effects.h"
 #include "game.h"
 #include "game/actorsupport.h"
 #include "player.h"
@@ -48,69 +47,6 @@ int32_t moveactor(int i, int32_t stepx, int32_t stepy, int32_t zchange, int32_t 
     if (rangeceilz >= goal || rangefloorz < goal) return result != 0 ? result : HITSECTOR + s;
     sp.worldz = int32_t(goal - zoff);
     return result;
-}
-
-namespace {
-
-// The teleporter after the one at k, cyclically, that shares its link; the
-// teleporter itself when no other does.
-int partnerof(int k, int count) {
-    int16_t link = sectors[teleportsectors[k]].taglink;
-    for (int step = 1; step <= count; step++) {
-        int j = (k + step) % count;
-        int s = teleportsectors[j];
-        if (validsector(s) && sectors[s].taglink == link) return s;
-    }
-    return teleportsectors[k];
-}
-
-// The partner of a teleporter sector; any other sector stays as it is.
-int teleportpartner(int s) {
-    int count = teleportcount < 0 ? 0 : teleportcount > TELEPORTLIMIT ? TELEPORTLIMIT : teleportcount;
-    for (int k = 0; k < count; k++)
-        if (teleportsectors[k] == s) return partnerof(k, count);
-    return s;
-}
-
-}  // namespace
-
-void findteleportexit(int32_t *x, int32_t *y, int32_t *z, int16_t *angle, int16_t *sector) {
-    int s = teleportpartner(*sector);
-    if (!validsector(s)) return;
-    const Sector &sec = sectors[s];
-    int first = sec.firstwall, count = sec.nwalls;
-    if (count > 0 && first >= 0 && first + count <= wallcount) {
-        int64_t sumx = 0, sumy = 0;
-        for (int w = first; w < first + count; w++) sumx += walls[w].startx, sumy += walls[w].starty;
-        *x = int32_t(sumx / count);
-        *y = int32_t(sumy / count);
-    }
-    *z = addwrap(sec.floorheight, -8192);
-    *sector = int16_t(s);
-    tracksector(*x, *y, sector);
-    // The way out is looked for in the sector arrived in; a centre outside
-    // every sector leaves the partner's walls to face.
-    int facing = validsector(*sector) ? *sector : s;
-    first = sectors[facing].firstwall, count = sectors[facing].nwalls;
-    for (int w = first + count - 1; w >= first; w--) {
-        if (!validwall(w) || walls[w].othersector < 0 || !validwall(walls[w].loopnext)) continue;
-        const Wall &a = walls[w], &b = walls[a.loopnext];
-        int32_t mx = int32_t((int64_t(a.startx) + b.startx) >> 1), my = int32_t((int64_t(a.starty) + b.starty) >> 1);
-        *angle = int16_t(vectorangle(addwrap(mx, -*x), addwrap(my, -*y)));
-        break;
-    }
-    play("warp.wav", 127, 3008, 192);
-    play("warp.wav", 127, 4032, 256);
-}
-
-void teleportsprite(int i) {
-    if (!spriteinuse(i)) return;
-    Sprite &sp = sprites[i];
-    int16_t sector = sp.sector;
-    findteleportexit(&sp.worldx, &sp.worldy, &sp.worldz, &sp.heading, &sector);
-    if (validsector(sector)) setspritesector(i, sector);
-    // No blend across the jump, and seen on the map as its new sector is.
-    applyspawnrule(i);
 }
 
 bool seesplayer(int i, int p) {

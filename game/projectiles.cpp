@@ -3,6 +3,7 @@
 // reflectors. What a projectile does to what it strikes is in the impact
 // file.
 #include "actors.h"
+#include "effects.h"
 #include <initializer_list>
 #include "fixed.h"
 #include "game.h"

@@ -1,6 +1,6 @@
 // Actors: every sprite that is not a player, run once per tick by its
-// status list; the movement and teleporting they share; the sprites'
-// positions at the last save, for the frame blend.
+// status list; the movement they share; the sprites' positions at the
+// last save, for the frame blend. Teleporting is with the sector effects.
 #pragma once
 #include <cstdint>
 #include "world.h"
@@ -53,10 +53,6 @@ int spawnsprite(const Sprite &fields);
 // HITSPRITE + sprite (stopped), or HITNOSECTOR.
 int32_t moveactor(int sprite, int32_t stepx, int32_t stepy, int32_t zchange, int32_t ceildist, int32_t floordist,
                   uint32_t mask);
-// The partner of a teleporter sector and the arrival point, height and
-// facing; plays the warp sounds.
-void findteleportexit(int32_t *x, int32_t *y, int32_t *z, int16_t *angle, int16_t *sector);
-void teleportsprite(int sprite);
 
 // Whether the sprite sees the player from the top half of its picture.
 bool seesplayer(int sprite, int player);
