@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct Sprite;
+
 // What movement and the range and hit queries report having met.
 constexpr int32_t HITSECTOR = 16384;  // + sector
 constexpr int32_t HITWALL = 32768;    // + wall
@@ -30,6 +32,9 @@ void tiltfloor(int sector, int32_t x, int32_t y, int32_t z);
 // beyond height: below it for direction 1, above it otherwise; -1 if none.
 int neighbourheight(int sector, int32_t height, int which, int direction);
 
+// The four corners of a sprite lying flat: 0 to 1 runs along its width,
+// 0 to 3 along its height.
+void flatspritecorners(const Sprite &sp, int32_t xs[4], int32_t ys[4]);
 // Angle 0..2047 of a vector.
 int32_t vectorangle(int32_t dx, int32_t dy);
 // Whether a wall or segment touches the square of the given half-size around

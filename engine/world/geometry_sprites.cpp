@@ -2,6 +2,7 @@
 #include "fixed.h"
 #include "geometry_internal.h"
 #include "tables.h"
+#include "geometry.h"
 #include "tiles.h"
 
 namespace geom {
@@ -60,3 +61,5 @@ void floorspritecorners(const Sprite &sp, int32_t xs[4], int32_t ys[4])
 }
 
 } // namespace geom
+
+void flatspritecorners(const Sprite &sp, int32_t xs[4], int32_t ys[4]) { geom::floorspritecorners(sp, xs, ys); }
