@@ -1,6 +1,7 @@
 // Horizontal runs of pixels (flat surfaces, floor sprites, the map, rotated
 // screen sprites) and the perspective-corrected columns of sloped surfaces.
 #include <bit>
+#include <cstring>
 
 #include "inner.h"
 #include "tables.h"
@@ -32,13 +33,49 @@ struct WalkRow {
 };
 WalkRow walkrowopaque, walkrowmasked, walkrowstraight;
 
-// XB and YB 0: the sizes come as arguments.
+// Four lanes of texture coordinates, stepped together. Two lanes are read
+// back as one 64-bit word, lane 0 in its low half.
+typedef uint32_t Lanes __attribute__((vector_size(16)));
+static_assert(std::endian::native == std::endian::little);
+
+// XB and YB 0: the sizes come as arguments. Eight pixels at a time: the
+// coordinates of eight neighbours sit in the lanes of two vectors, their
+// texel offsets come from one set of shifts, and the sixteen look-ups do
+// not wait on each other. The arithmetic is the per-pixel rule's own
+// (u - i * us, v - i * vs, modulo 2^32), so every pixel is the same.
 template <int XB, int YB>
 inline void spanloop(int32_t countless1, const uint8_t *shade, const uint8_t *tex, uint32_t u, uint32_t v,
                      uint32_t us, uint32_t vs, uint8_t *dest, int xbits = XB, int ybits = YB) {
     const int xs = 32 - (XB ? XB : xbits), yb = YB ? YB : ybits, ys = 32 - yb;
-    for (int32_t i = 0; i <= countless1; i++, u -= us, v -= vs)
-        dest[-i] = shade[tex[((u >> xs) << yb) + (v >> ys)]];
+    int32_t n = countless1 + 1;
+    if (n >= 8) {
+        Lanes U = {u, u - us, u - 2 * us, u - 3 * us}, V = {v, v - vs, v - 2 * vs, v - 3 * vs};
+        const Lanes US = {4 * us, 4 * us, 4 * us, 4 * us}, VS = {4 * vs, 4 * vs, 4 * vs, 4 * vs};
+        Lanes U2 = U - US, V2 = V - VS;
+        const Lanes US8 = US + US, VS8 = VS + VS;
+        for (; n >= 8; n -= 8, dest -= 8) {
+            const Lanes t = ((U >> xs) << yb) + (V >> ys);
+            const Lanes t2 = ((U2 >> xs) << yb) + (V2 >> ys);
+            uint64_t at[4];
+            std::memcpy(at, &t, 16);
+            std::memcpy(at + 2, &t2, 16);
+            dest[0] = shade[tex[uint32_t(at[0])]];
+            dest[-1] = shade[tex[at[0] >> 32]];
+            dest[-2] = shade[tex[uint32_t(at[1])]];
+            dest[-3] = shade[tex[at[1] >> 32]];
+            dest[-4] = shade[tex[uint32_t(at[2])]];
+            dest[-5] = shade[tex[at[2] >> 32]];
+            dest[-6] = shade[tex[uint32_t(at[3])]];
+            dest[-7] = shade[tex[at[3] >> 32]];
+            U -= US8;
+            V -= VS8;
+            U2 -= US8;
+            V2 -= VS8;
+        }
+        u = U[0];
+        v = V[0];
+    }
+    for (int32_t i = 0; i < n; i++, u -= us, v -= vs) dest[-i] = shade[tex[((u >> xs) << yb) + (v >> ys)]];
 }
 
 template <bool Blend>

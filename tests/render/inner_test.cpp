@@ -37,6 +37,13 @@ TEST(Spans, DrawExactlyTheirPixelsRightToLeft) {
         {1, 10, 6, 6, 0, 0, 1u << 26, 0},           {9, 10, 6, 6, 123456, 999, 1u << 26, 1u << 20},
         {9, 11, 6, 6, 5, 7, 3u << 24, 5u << 24},    {17, 20, 8, 4, 0xfff0000u, 0x1234567u, 0x9876543u, 0x3456789u},
         {64, 70, 6, 6, 0, 0, 1u << 26, 0},          {200, 201, 10, 3, 0x80000000u, 0, 0x00123456u, 0xfedcba98u},
+        // Every size with its own loop, runs of eight and what is left over,
+        // steps that wrap around the texture in both directions.
+        {7, 10, 6, 6, 0x12345678u, 0x9abcdef0u, 0x01234567u, 0xfedcba98u},
+        {8, 10, 5, 5, 0xffffffffu, 1, 0x07ffffffu, 0xf8000001u},
+        {15, 20, 7, 7, 0x0badf00du, 0xdeadbeefu, 0x02468aceu, 0x13579bdfu},
+        {23, 30, 8, 8, 0xf0000000u, 0x0fffffffu, 0xff000001u, 0x00ffffffu},
+        {100, 120, 12, 12, 0x55555555u, 0xaaaaaaaau, 0x00100001u, 0xffefffffu},
     };
     const std::vector<uint8_t> shade = identityrow();
     for (const SpanCase &c : cases) {
