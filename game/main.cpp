@@ -90,6 +90,21 @@ void mainloop() {
     }
 }
 
+// Says where files go when that is not the working folder, then reads the
+// player's settings, made from the shipped ones where the player has none.
+void readsettings(const GameFolders &folders) {
+    if (!folders.problem.empty()) OSD_Warn("%s; files are written in the working folder.\n", folders.problem.c_str());
+    if (!folders.files.empty() && folders.files != folders.data)
+        OSD_Warn("Data from %s; the log, captures and saved games go to %s and the settings to %s%s.\n",
+                 folders.data.empty() ? "the working folder" : folders.data.c_str(), folders.files.c_str(),
+                 folders.config.c_str(), CONFIGFILENAME);
+    const std::string config = folders.config + CONFIGFILENAME, shipped = folders.data + DEFAULTCONFIGNAME;
+    int adopted = adoptdefaultconfig(config.c_str(), shipped.c_str());
+    if (adopted > 0) OSD_Write("Made %s from %s; edit it to change the settings.\n", config.c_str(), shipped.c_str());
+    if (adopted < 0) OSD_Warn("%s cannot be written: %s\n", config.c_str(), std::strerror(errno));
+    if (readconfig(config.c_str()) < 0) OSD_Warn("Configuration file not found, using defaults.\n");
+}
+
 // A network file is checked whole before anything starts, so a mistake in
 // it ends the program at once instead of after the window has opened.
 bool checknetfile(const char *path) {
@@ -160,20 +175,18 @@ int app_main(int argc, char **argv) {
     }
     std::snprintf(boardname, sizeof boardname, "%s", command.boardname);
 
-    OSD_OpenLog("console.txt");
+    const GameFolders &folders = gamefolders();
+    OSD_OpenLog(userfilepath("console.txt").c_str());
     if (command.problem[0]) {
         OSD_Warn("%s (quillmoor --help lists the options)\n", command.problem);
         return EXITUSAGE;
     }
-    int adopted = adoptdefaultconfig(CONFIGFILENAME, DEFAULTCONFIGNAME);
-    if (adopted > 0) OSD_Write("Made %s from %s; edit it to change the settings.\n", CONFIGFILENAME, DEFAULTCONFIGNAME);
-    if (adopted < 0) OSD_Warn("%s cannot be written: %s\n", CONFIGFILENAME, std::strerror(errno));
-    if (readconfig(CONFIGFILENAME) < 0) OSD_Warn("Configuration file not found, using defaults.\n");
+    readsettings(folders);
     networkwanted = command.netfile ? 1 : 0;
     cfgnetwork = networkwanted;
     if (command.netfile && !checknetfile(command.netfile)) return EXITFAILURE;
 
-    addgroupfile("stuff.dat");
+    addgroupfile((folders.data + "stuff.dat").c_str());
     enginestartup();
     startinput();
     if (cfgmouse) mouseon();

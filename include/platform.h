@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // ---- Host -------------------------------------------------------------
 
@@ -128,6 +129,24 @@ void requestcapture();
 int takecapturerequest();
 // The frame last handed to showframe (headless), or nullptr before any.
 const uint8_t *shownframe(int32_t *width, int32_t *height, int32_t *pitch);
+
+// ---- Folders ------------------------------------------------------------
+
+// Chosen once, at the first call. The data folder holds "stuff.dat": the
+// working folder when it has one, else the installed data beside the
+// program. What the game writes (the log, captures, saved games, the
+// player's "game.cfg") goes to the data folder while it can be written,
+// else to $XDG_DATA_HOME/quillmoor, with "game.cfg" in
+// $XDG_CONFIG_HOME/quillmoor (made when missing).
+struct GameFolders {
+    std::string data;     // ends with '/'; "" for the working folder
+    std::string files;    // likewise: where the game writes
+    std::string config;   // likewise: where "game.cfg" is
+    std::string problem;  // why the files stay in the working folder although it cannot be written
+};
+const GameFolders &gamefolders();
+// `name` in the folder the game writes in.
+std::string userfilepath(const char *name);
 
 // ---- Process ------------------------------------------------------------
 
