@@ -17,7 +17,7 @@ namespace {
 
 using namespace doortest;
 
-// Part 2.7's rotation of (x, y) about (px, py).
+// The geometry's rotation of (x, y) about (px, py).
 std::pair<int32_t, int32_t> rotated(int32_t px, int32_t py, int32_t x, int32_t y, int32_t angle) {
     int64_t co = sinetable[(angle + 512) & 2047], si = sinetable[angle & 2047];
     return {int32_t(px + (((x - px) * co + (py - y) * si) >> 14)),
