@@ -150,4 +150,53 @@ TEST_F(Cache, MoreThanTheEntryLimitEndsTheProgram) {
         "Cacnum = 9217\n.*ERROR: Too many objects in cache! \\(cacnum > MAXCACHEOBJECTS\\)");
 }
 
+
+// Evicting costs ((length + 65536) * lockweight[lock]) >> 32 per block, with
+// lockweight[v] = 2^28 / (200 - v): a 16-byte block at offset 0 and a
+// 65536-byte one after it, and 16 bytes wanted: the cheaper one goes, the
+// higher one on a tie.
+int64_t evictioncost(int64_t length, int lock) { return ((length + 65536) * (0x10000000 / (200 - lock))) >> 32; }
+
+TEST_F(Cache, LockWeightsPriceEveryWindow) {
+    const struct { uint8_t small, large; } cases[] = {
+        {150, 60}, {129, 60}, {130, 60}, {131, 60}, {1, 1}, {199, 198}, {100, 1}, {40, 20},
+    };
+    for (const auto &c : cases) {
+        start(16 + 65536);
+        take(0, 16, c.small);
+        take(1, 65536, c.large);
+        const int64_t small = evictioncost(16, c.small), large = evictioncost(65536, c.large);
+        const long expected = large <= small ? 16 : 0;
+        EXPECT_EQ(take(2, 16, 1), expected) << int(c.small) << " (" << small << ") against " << int(c.large) << " ("
+                                            << large << ")";
+        EXPECT_EQ(handles[expected ? 1 : 0], nullptr);
+    }
+}
+
+// Each decay step lowers the locks of (cacnum >> 4) + 1 entries, walking
+// down from entry 0 and wrapping to the last: after V visits of N entries,
+// the entry k places after the start in that walk has been lowered
+// (V - 1 - k) / N + 1 times.
+TEST_F(Cache, DecayWalksDownAFewEntriesAStep) {
+    for (int entries : {8, 40, 100}) {
+        static void *owners[100];
+        static uint8_t lockbytes[100];
+        const int perstep = (entries >> 4) + 1;
+        for (int steps : {1, 7, 60}) {
+            initcache(memory, entries * 16);
+            for (int i = 0; i < entries; i++) {
+                lockbytes[i] = 199;
+                allocache(&owners[i], 16, &lockbytes[i]);
+            }
+            for (int n = 0; n < steps; n++) decaycache();
+            const int visits = steps * perstep;
+            for (int e = 0; e < entries; e++) {
+                const int place = (entries - e) % entries;
+                const int lowered = visits > place ? (visits - 1 - place) / entries + 1 : 0;
+                ASSERT_EQ(lockbytes[e], 199 - lowered) << entries << " entries, " << steps << " steps, entry " << e;
+            }
+        }
+    }
+}
+
 }  // namespace
