@@ -102,6 +102,14 @@ const ArgumentCase argumentcases[] = {
     {"echo \"cut;here\" more", "cut"},
     {"echo a;b c", "a"},
     {"echo 0x10 -4", "0x10|-4"},
+    // The character right after a closing quote ends the token and is lost.
+    {"echo \"a\"b c", "a|c"},
+    {"echo \"a\"bc d", "a|c|d"},
+    {"echo \"a\" b", "a|b"},
+    {"echo \"a\"\"b\"", "a|b\""},
+    {"echo \"a\";b", "a"},
+    {"echo \"a\"", "a"},
+    {"echo \"\"x y", "|y"},
 };
 
 class Arguments : public SymbolTest, public ::testing::WithParamInterface<ArgumentCase> {};
