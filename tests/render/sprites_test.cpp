@@ -42,6 +42,8 @@ void addpillar(int s, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 int addsprite(int sector, int32_t x, int32_t y, int32_t z, int16_t tile, int16_t flags = 0, int status = 1) {
     const int i = allocsprite(sector, status);
     Sprite &p = sprites[i];
+    // A reused slot keeps what an earlier scene left in it.
+    p = Sprite{};
     p.worldx = x;
     p.worldy = y;
     p.worldz = z;
