@@ -168,6 +168,16 @@ TEST(Sprites, TranslucencyFollowsTheBlendOrder) {
         Frame f(W, H, W);
         drawall(0, 0, 0, 0, 0);
         EXPECT_EQ(f.at(W / 2, horizonrow + 5), expect) << order;
+        // A floor sprite over the floor.
+        reset();
+        blendtable = table.data();
+        setblendtable(table.data());
+        addsector(square(-2048, -2048, 2048, 2048));
+        addsprite(0, 1024, 0, 8192, FRONTTILE, int16_t(SPRITEFLOOR | SPRITETRANSLUCENT | order));
+        Frame h(W, H, W);
+        drawall(0, 0, 0, 0, 0);
+        const uint8_t onfloor = order ? table[size_t(source) * 256 + FLOORCOLOUR] : table[size_t(FLOORCOLOUR) * 256 + source];
+        EXPECT_EQ(h.at(W / 2, horizonrow + 64), onfloor) << order;
         // A translucent masked wall between two rooms, over the far wall.
         reset();
         blendtable = table.data();
