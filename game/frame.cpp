@@ -43,12 +43,13 @@ Eye blendedeye(int p, int32_t b) {
             blendvalue(plroldpitch[p], plrpitch[p], b), plrsector[p]};
 }
 
-void drawmainview(int p, const Eye &eye) {
+void drawmainview(int p, const Eye &eye, int32_t blend) {
     int sprite = playersprite(p);
     bool hide = sprite >= 0 && cameradistance < 0;
     if (hide) sprites[sprite].flags = int16_t(sprites[sprite].flags | HIDDENFLAG);
     drawview(eye.x, eye.y, eye.z, eye.angle, eye.pitch, eye.sector);
     if (hide) sprites[sprite].flags = int16_t(sprites[sprite].flags & ~HIDDENFLAG);
+    adjustviewsprites(eye.x, eye.y, blend);
     drawmaskedpass();
 }
 
@@ -86,7 +87,7 @@ void composeframe(int p, int32_t blend) {
     int32_t b = blend > 65535 ? 65536 : (blend < 1 ? 0 : blend);
     Eye eye = blendedeye(p, b);
 
-    if (plrmapmode[p] != MAPMODEMAPONLY) drawmainview(p, eye);
+    if (plrmapmode[p] != MAPMODEMAPONLY) drawmainview(p, eye, b);
     int s = plrsector[p];
     if (s >= 0 && s < sectorcount && !(seensectors[s >> 3] & (1 << (s & 7)))) markreachable(s);
     if (typing) drawtypedline();

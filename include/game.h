@@ -157,6 +157,12 @@ void keepplayeroldvalues(int player);
 void keepplayeroldsector(int player);
 int playersector(int player);
 void keepspriteoldposition(int sprite);
+// A sprite's position between its old and current one at frame blend b,
+// at the cadence of its status list.
+void blendedspriteposition(int sprite, int32_t blend, int32_t *x, int32_t *y, int32_t *z);
+// Prepares the gathered view sprites for the masked pass: voxel models for
+// monsters and players, blended positions, shading by sector.
+void adjustviewsprites(int32_t eyex, int32_t eyey, int32_t blend);
 // How often a status list keeps old sprite positions: -1 never, else when
 // ((tickcount - sprite) & mask) == 0.
 int32_t oldpositionmask(int list);
