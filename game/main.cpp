@@ -8,6 +8,7 @@
 #include "config.h"
 #include "console.h"
 #include "engine.h"
+#include "frametiming.h"
 #include "game.h"
 #include "platform.h"
 #include "render.h"
@@ -84,8 +85,11 @@ void mainloop() {
         if (myplayer != firstplayer) advanceprediction();
         receivemessages();
         handlegamekeys();
+        frametimingstart();
         while (tickqueued()) runtick();
+        frametimingticked();
         composeframe(viewplayer, frameblend());
+        frametimingdrawn();
         updatesound();
     }
 }
@@ -187,6 +191,7 @@ int app_main(int argc, char **argv) {
     if (command.netfile && !checknetfile(command.netfile)) return EXITFAILURE;
 
     addgroupfile((folders.data + "stuff.dat").c_str());
+    registerframetiming();
     enginestartup();
     startinput();
     if (cfgmouse) mouseon();

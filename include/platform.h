@@ -64,6 +64,8 @@ extern uint8_t repaintwanted;    // the pump presents the frame again when set
 void lockframe();
 void unlockframe();
 void showframe();
+// Microseconds spent putting frames on the display since the start.
+extern uint64_t presenttimemicros;
 
 // Entries of 4 bytes: blue, green, red (each 0..63) and an ignored byte.
 int applypalette(int32_t first, int32_t count, const uint8_t *entries);

@@ -83,12 +83,15 @@ void freetextures() {
 }
 
 bool makerenderer() {
-    vsyncshown = presentvsync;
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (presentvsync ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return false;
     SDL_RendererInfo info;
     softwarerenderer = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    // A renderer may pace itself whatever it was asked; what it does is
+    // what sdlfollowvsync corrects.
+    vsyncshown = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) ? 1 : 0;
+    sdlfollowvsync();
     if (SDL_GetRendererInfo(renderer, &info) == 0)
         startupprint("  - Presenting through %s%s\n", info.name,
                      (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " in step with the display" : "");

@@ -1,5 +1,6 @@
 // Video modes, the frame buffer and the palette: frames live in memory,
 // and the headless back end keeps the last presented one for inspection.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,7 @@ uint8_t *framebase = nullptr;
 int32_t rowpitch = 320;
 uint8_t frameredirected = 0;
 uint8_t repaintwanted = 0;
+uint64_t presenttimemicros = 0;
 int32_t frameshapewide = 4, frameshapehigh = 3;
 uint8_t aspectcorrection = 1;
 uint8_t presentvsync = 1;
@@ -164,7 +166,10 @@ void showframe() {
     }
     if (framebuffer.empty()) return;
     int32_t pitch = pitchfor(modewidth, modefullscreen);
+    const auto start = std::chrono::steady_clock::now();
     platformbackend().present(framebuffer.data(), modewidth, modeheight, pitch, palettestore);
+    presenttimemicros += uint64_t(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 void keepshownframe(const uint8_t *frame, int32_t width, int32_t height, int32_t pitch) {

@@ -217,6 +217,18 @@ TEST_F(Window, SquarePixelsAndUncorrectedModesFillTheirWindow) {
     ASSERT_EQ(switchvideomode(640, 480, 0), 0);
 }
 
+// The vsync setting reaches the renderer at the next mode.
+TEST_F(Window, PresentsFollowTheVsyncSetting) {
+    for (uint8_t wanted : {0, 1}) {
+        presentvsync = wanted;
+        ASSERT_EQ(switchvideomode(wanted ? 640 : 800, wanted ? 480 : 600, 0), 0);
+        SDL_RendererInfo info;
+        ASSERT_EQ(SDL_GetRendererInfo(sdlrenderer(), &info), 0);
+        EXPECT_EQ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0, wanted != 0) << int(wanted);
+    }
+    presentvsync = 1;
+}
+
 // The mouse is held while the game is played and free while the console is shown.
 TEST_F(Window, MouseHeldInPlayAndFreeInTheConsole) {
     windowevent(SDL_WINDOWEVENT_FOCUS_GAINED);  // a server without a window manager may not give it
