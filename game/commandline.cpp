@@ -81,7 +81,7 @@ void printusage(std::FILE *out) {
                  "\"game.cfg\" in $XDG_CONFIG_HOME/quillmoor (default ~/.config/quillmoor). A missing\n"
                  "\"game.cfg\" is made from the shipped \"default.cfg\".\n"
                  "\n"
-                 "Environment:\n"
+                 "Environment (a switch is on for 1 or TRUE; FILE is a path):\n"
                  "  TESSEL_HEADLESS=1        no window and no sound device; frames stay in memory\n"
                  "  TESSEL_FASTCLOCK=1       the clock advances with each pass: as fast as the machine\n"
                  "  TESSEL_SCRIPT=FILE       scripted input: lines \"N down CODE\", \"N up CODE\",\n"

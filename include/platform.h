@@ -121,6 +121,11 @@ TimerCallback settimercallback(TimerCallback callback);
 
 // ---- Automation (TESSEL_HEADLESS, TESSEL_FASTCLOCK, TESSEL_SCRIPT) ------
 
+// The environment's switches share one convention: a switch is on for "1"
+// or "TRUE" (any case); a variable that names a file holds its path.
+// Another value of a switch is reported on standard error and means off.
+bool environmentflag(const char *name);
+
 // The controls are about to be sampled: applies the scripted key changes
 // for this sample. readcontrols calls it once per PlayerInput it makes;
 // the replay of the recording once per replayed tick.
@@ -164,6 +169,20 @@ void setupstandardoutput();
 // asked for (usage, version) while standard output carries the traces.
 std::FILE *terminaloutput();
 void installfatalsignalhandler();
+// Around a library's start-up that prints to standard error on its own
+// (audio and display probing on a machine without them): while one of
+// these lives, what is printed there goes to the log, not the terminal.
+class QuietLibraryOutput {
+public:
+    QuietLibraryOutput();
+    ~QuietLibraryOutput();
+    QuietLibraryOutput(const QuietLibraryOutput &) = delete;
+    QuietLibraryOutput &operator=(const QuietLibraryOutput &) = delete;
+
+private:
+    int saved_ = -1;
+    std::FILE *kept_ = nullptr;
+};
 // A message that ends the process: standard output, the log and standard error.
 void fatalmessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -178,6 +178,9 @@ void drawsky(int32_t x1, int32_t x2, int sector, int which, int run);
 // ---- Capture ----------------------------------------------------------------------------
 
 extern int16_t capturecount;
+// The frame as a TGA file named after `name` with the counter in the four
+// characters before its last dot, in the folder the game writes its files
+// (userfilepath). 0, or -1 when it cannot be written.
 int capturescreen(const char *name, uint8_t inverse);
 
 // The game's hook, called from inside long drawing work.

@@ -28,7 +28,7 @@ void movelistener(int32_t x, int32_t y, int32_t z, int32_t angle);
 void openmusic(const char *name);
 void playmusic();
 void haltmusic();
-// Once per main-loop pass: with TESSEL_AUDIOCAPTURE=FILE mixes up to the
+// Once per main-loop pass: with TESSEL_AUDIOCAPTURE naming a file, mixes up to the
 // engine clock into the capture file; with a device it does nothing.
 void updatesound();
 

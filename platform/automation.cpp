@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 #include "platforminternal.h"
 #include "bytereader.h"
@@ -28,10 +29,6 @@ int32_t samples = 0;
 bool scriptloaded = false;
 bool capturewanted = false;
 
-bool envset(const char *name) {
-    const char *v = std::getenv(name);
-    return v && std::strcmp(v, "1") == 0;
-}
 
 // A decimal number of at most 10 digits, nothing else.
 bool parsecount(const char *word, int64_t *out) {
@@ -70,13 +67,22 @@ bool parseline(char *line, ScriptEvent *ev) {
 
 }  // namespace
 
+bool environmentflag(const char *name) {
+    const char *v = std::getenv(name);
+    if (!v || !*v) return false;
+    if (std::strcmp(v, "1") == 0 || strcasecmp(v, "TRUE") == 0) return true;
+    if (std::strcmp(v, "0") != 0 && strcasecmp(v, "FALSE") != 0)
+        std::fprintf(stderr, "quillmoor: %s=%.40s is not 1 or TRUE; taken as off.\n", name, v);
+    return false;
+}
+
 bool automationheadless() {
-    static const bool headless = envset("TESSEL_HEADLESS");
+    static const bool headless = environmentflag("TESSEL_HEADLESS");
     return headless;
 }
 
 bool automationfastclock() {
-    static const bool fast = envset("TESSEL_FASTCLOCK");
+    static const bool fast = environmentflag("TESSEL_FASTCLOCK");
     return fast;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include "platforminternal.h"
@@ -93,8 +92,7 @@ void standardoutputto(const char *path) {
 }  // namespace
 
 void setupstandardoutput() {
-    const char *v = std::getenv("TESSEL_LOGSTDOUT");
-    if (v && strcasecmp(v, "TRUE") == 0) {
+    if (environmentflag("TESSEL_LOGSTDOUT")) {
         standardoutputto("stdout.txt");
         std::setvbuf(stdout, nullptr, _IONBF, 0);
         return;
@@ -113,6 +111,29 @@ void installfatalsignalhandler() {
     // Under the address sanitizer its own report is worth more than ours.
     std::signal(SIGSEGV, fatalsignal);
 #endif
+}
+
+QuietLibraryOutput::QuietLibraryOutput() {
+    kept_ = std::tmpfile();
+    if (!kept_) return;
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    if (saved_ < 0 || dup2(fileno(kept_), STDERR_FILENO) < 0) {
+        if (saved_ >= 0) close(saved_);
+        saved_ = -1;
+    }
+}
+
+QuietLibraryOutput::~QuietLibraryOutput() {
+    if (saved_ >= 0) {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        std::rewind(kept_);
+        char line[512];
+        while (std::fgets(line, sizeof line, kept_)) OSD_Write("%s", line);
+    }
+    if (kept_) std::fclose(kept_);
 }
 
 void fatalmessage(const char *format, ...) {

@@ -110,7 +110,13 @@ int sdlstart() {
     scripted = script && *script;
     // Leaving full screen for another window should not hide the game.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int initialised;
+    {
+        // Display libraries that find no server say so on their own.
+        QuietLibraryOutput quiet;
+        initialised = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (initialised != 0) {
         nodisplay(SDL_GetError());
         return -1;
     }

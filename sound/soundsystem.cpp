@@ -3,8 +3,10 @@
 // main thread up to the engine clock); the game's side only starts and
 // stops voices under the device lock.
 #include <SDL.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "capture.h"
 #include "console.h"
@@ -64,11 +66,6 @@ void audiocallback(void *userdata, Uint8 *stream, int length) {
     mixframes(m, reinterpret_cast<int16_t *>(stream), length / 4);
 }
 
-bool envis(const char *name, const char *value) {
-    const char *v = std::getenv(name);
-    return v && std::strcmp(v, value) == 0;
-}
-
 // The whole of an open file, which is closed after; false when unreadable
 // or larger than `limit`.
 bool readandclose(intptr_t h, int32_t limit, std::vector<uint8_t> &out) {
@@ -95,11 +92,9 @@ bool readwholefile(const char *name, int32_t limit, std::vector<uint8_t> &out) {
     return h && readandclose(h, limit, out);
 }
 
-bool opencapture(SoundState &s, int32_t rate) {
-    const char *path = std::getenv("TESSEL_AUDIOCAPTUREPATH");
-    if (!path || !*path) path = "audiocapture.wav";
+bool opencapture(SoundState &s, const char *path, int32_t rate) {
     if (!s.capture.open(path, rate)) {
-        OSD_Write("  ... Failure: cannot create \"%s\"\n", path);
+        OSD_Warn("Sound capture %s cannot be created: %s\n", path, std::strerror(errno));
         return false;
     }
     s.captureclock = engineclock;
@@ -107,11 +102,12 @@ bool opencapture(SoundState &s, int32_t rate) {
     return true;
 }
 
-bool opendevice(SoundState &s, int32_t rate) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        OSD_Write("  ... Failure: %s\n", SDL_GetError());
-        return false;
-    }
+// The device, or why there is none (empty when it opened).
+std::string opendevice(SoundState &s, int32_t rate) {
+    // Probing the sound servers and cards of a machine without them makes
+    // the audio libraries print pages of their own; the log keeps them.
+    QuietLibraryOutput quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -121,12 +117,10 @@ bool opendevice(SoundState &s, int32_t rate) {
     want.userdata = &s.mixer;
     // No changes allowed: SDL converts, so the mixer always sees its own format.
     s.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (!s.device) {
-        OSD_Write("  ... Failure: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    return true;
+    if (s.device) return "";
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return why;
 }
 
 const char *outputname(const SoundState &s) {
@@ -161,12 +155,16 @@ void startsound(int32_t, int32_t musicflag, int32_t samplerate, int32_t, int32_t
     s.mixer.outputrate = rate;
     OSD_Write("Initializing sound...\n");
     OSD_Write("  Samplerate: %d hz\n", rate);
-    if (envis("TESSEL_AUDIOCAPTURE", "FILE")) {
-        if (opencapture(s, rate)) s.output = Output::capture;
-    } else if (envis("TESSEL_HEADLESS", "1")) {
+    const char *capturepath = std::getenv("TESSEL_AUDIOCAPTURE");
+    if (capturepath && *capturepath) {
+        if (opencapture(s, capturepath, rate)) s.output = Output::capture;
+    } else if (environmentflag("TESSEL_HEADLESS")) {
         OSD_Write("  ... Failure: no sound device in a headless run\n");
-    } else if (opendevice(s, rate)) {
+    } else if (std::string why = opendevice(s, rate); why.empty()) {
         s.output = Output::device;
+    } else {
+        OSD_Write("  ... Failure: %s\n", why.c_str());
+        OSD_Warn("No sound device (%s); the game plays without sound.\n", why.c_str());
     }
     if (s.output != Output::none) {
         OSD_Write("  ... Success\n");

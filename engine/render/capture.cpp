@@ -2,6 +2,7 @@
 // hardware palette as its colour map.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform.h"
@@ -18,8 +19,12 @@ void put16(uint8_t *p, int32_t v) {
 
 } // namespace
 
-int capturescreen(const char *name, uint8_t) {
-    if (!name || screenstate != SCREENREADY) return -1;
+int capturescreen(const char *pattern, uint8_t) {
+    if (!pattern || screenstate != SCREENREADY) return -1;
+    // Captures go where the game writes its files (an installed copy's
+    // folder may not be writable).
+    const std::string placed = userfilepath(pattern);
+    const char *name = placed.c_str();
     char path[256];
     const size_t len = std::strlen(name);
     const char *dot = std::strrchr(name, '.');

@@ -344,7 +344,7 @@ void presentframe() {
         OSD_Render();
         unlockframe();
         showframe();
-        if (takecapturerequest()) capturescreen(userfilepath("captxxxx.tga").c_str(), 0);
+        if (takecapturerequest()) capturescreen("captxxxx.tga", 0);
     }
     rendertimerhook();
     // At 64 bits: the distance between two clock values far apart (a clock

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "inner.h"
 #include "platform.h"
@@ -19,8 +18,7 @@ void enginestartup() {
         std::exit(1);
     }
 
-    const char *nop6 = std::getenv("TESSEL_NOP6");
-    if (nop6 && strcasecmp(nop6, "TRUE") == 0) {
+    if (environmentflag("TESSEL_NOP6")) {
         std::printf("Disabling P6 optimizations.\n");
         p6enabled = 0;
     }

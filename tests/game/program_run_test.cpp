@@ -135,6 +135,23 @@ TEST_F(ProgramRun, ShippedSettingsNeverReplaceThePlayers) {
     EXPECT_EQ(readfile(dir / "adopt" / "game.cfg"), "resolution = 2\n");
 }
 
+// Without a sound card the audio libraries' own complaints stay in the log;
+// the terminal gets one line saying there is no sound.
+TEST_F(ProgramRun, NoSoundCardStartsQuietly) {
+    const std::string tiny = "'" + (dir / "tiny.map").string() + "'";
+    Outcome got = run("nosound", tiny,
+                      "-u TESSEL_HEADLESS SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=alsa ASAN_OPTIONS=detect_leaks=0", {});
+    EXPECT_EQ(got.code, 0) << got.err;
+    EXPECT_TRUE(got.played);
+    EXPECT_EQ(got.err.find("ALSA lib"), std::string::npos) << got.err;
+    bool failed = got.log.find("  ... Failure") != std::string::npos;
+    size_t first = got.err.find("No sound device");
+    EXPECT_EQ(first != std::string::npos, failed) << got.err;
+    if (failed) {
+        EXPECT_EQ(got.err.find("No sound device", first + 1), std::string::npos) << got.err;
+    }
+}
+
 TEST_F(ProgramRun, UsageAndVersionOnStandardOutput) {
     Outcome help = run("help", "--help", "", {});
     EXPECT_EQ(help.code, 0);

@@ -314,3 +314,26 @@ TEST(Keys, ToggleKeysDoNotRepeat) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every switch of the environment reads the same way; a value that is
+// neither on nor off is said to be off rather than silently ignored.
+TEST(EnvironmentSwitch, OneConvention) {
+    const struct { const char *value; bool on, reported; } cases[] = {
+        {"1", true, false}, {"TRUE", true, false}, {"true", true, false}, {"0", false, false},
+        {"FALSE", false, false}, {"", false, false}, {nullptr, false, false}, {"yes", false, true},
+        {"FILE", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value) setenv("TESSEL_TESTSWITCH", c.value, 1);
+        else unsetenv("TESSEL_TESTSWITCH");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(environmentflag("TESSEL_TESTSWITCH"), c.on);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("TESSEL_TESTSWITCH") != std::string::npos, c.reported) << said;
+    }
+    unsetenv("TESSEL_TESTSWITCH");
+}
+
+}  // namespace

@@ -43,8 +43,7 @@ class CaptureTest : public SoundTest {
 protected:
     void SetUp() override {
         SoundTest::SetUp();
-        setenv("TESSEL_AUDIOCAPTURE", "FILE", 1);
-        setenv("TESSEL_AUDIOCAPTUREPATH", "capture.wav", 1);
+        setenv("TESSEL_AUDIOCAPTURE", "capture.wav", 1);
         // A square wave of 20 samples a period (551.25 Hz), 0.2 seconds.
         TestWave beep{"BEEP.WAV", {}, 0, 0};
         for (int32_t i = 0; i < 2205; i++) beep.samples.push_back(i % 20 < 10 ? 200 : 56);

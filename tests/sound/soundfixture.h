@@ -65,7 +65,6 @@ protected:
         stopsound();
         OSD_OpenLog(nullptr);
         unsetenv("TESSEL_AUDIOCAPTURE");
-        unsetenv("TESSEL_AUDIOCAPTUREPATH");
         EXPECT_EQ(chdir(olddir), 0);
     }
     // What the console printed since the log was opened.
