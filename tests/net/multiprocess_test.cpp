@@ -52,6 +52,7 @@ struct GameCase {
     int losspercent;    // TESSEL_NETLOSS, 0 for none
     int stopped;        // a slave stopped for two seconds, or -1
     int handover;       // sample at which machine 1 asks for the master's place, or 0
+    bool demo = false;  // the demo board, fighting: monsters, shots and pick-ups in play
 };
 
 void PrintTo(const GameCase &c, std::ostream *out) { *out << c.what; }
@@ -75,7 +76,11 @@ protected:
         std::vector<int> ports = freeports(c.players);
         for (int i = 0; i < c.players; i++) {
             fs::create_directories(machine(i));
-            writetinyboard((machine(i) / "tiny.map").string());
+            if (c.demo) {
+                fs::copy_file(fs::path(TESSEL_BUILD_DIR) / "data" / "stuff.dat", machine(i) / "stuff.dat");
+                std::ofstream(machine(i) / "game.cfg") << "resolution = 0\nmusic = 0\n";
+            } else
+                writetinyboard((machine(i) / "tiny.map").string());
             std::ofstream net(machine(i) / "net.txt");
             net << "port " << ports[size_t(i)] << "\n";
             for (int p = 0; p < c.players; p++) net << "player 127.0.0.1:" << ports[size_t(p)] << "\n";
@@ -87,6 +92,13 @@ protected:
             for (int s = 1 + i; s < 6000; s += period) {
                 script << s << " down " << keys[i % 4] << "\n";
                 script << s + period / 2 << " up " << keys[i % 4] << "\n";
+            }
+            if (c.demo) {
+                // Fire in bursts, changing weapon between them.
+                for (int s = 7 + 5 * i, k = i; s < 6000; s += 61 + 7 * i, k++) {
+                    script << s << " down " << 2 + k % 5 << "\n" << s + 1 << " up " << 2 + k % 5 << "\n";
+                    script << s + 2 << " down 29\n" << s + 30 << " up 29\n";
+                }
             }
             if (i == 1 && c.handover) script << c.handover << " down 50\n" << c.handover + 150 << " up 50\n";
             if (i == c.quitter) script << c.quitsample << " quit\n";
@@ -105,7 +117,8 @@ protected:
         if (c.losspercent) setenv("TESSEL_NETLOSS", (std::to_string(c.losspercent) + "," + std::to_string(7 + i)).c_str(), 1);
         int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err >= 0) dup2(err, 2);
-        execl(TESSEL_BUILD_DIR "/quillmoor", "quillmoor", "tiny", "-net", "net.txt", static_cast<char *>(nullptr));
+        execl(TESSEL_BUILD_DIR "/quillmoor", "quillmoor", c.demo ? "nukeland" : "tiny", "-net", "net.txt",
+              static_cast<char *>(nullptr));
         _exit(127);
     }
 
@@ -152,7 +165,9 @@ TEST_P(NetworkGame, EveryMachineRunsTheSameTicks) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
         kill(pids_[size_t(c.stopped)], SIGCONT);
     }
-    std::vector<int> codes = waitall(120);
+    // The demo board's games are long and draw a real view: on a small
+    // machine they need more time.
+    std::vector<int> codes = waitall(c.demo ? 280 : 120);
     for (int i = 0; i < c.players; i++) {
         EXPECT_EQ(codes[size_t(i)], 0) << "machine " << i << ": " << readfile(machine(i) / "stderr.txt");
         EXPECT_EQ(readfile(machine(i) / "console.txt").find("OUT OF SYNC!"), std::string::npos) << "machine " << i;
@@ -172,6 +187,9 @@ TEST_P(NetworkGame, EveryMachineRunsTheSameTicks) {
     // a slave samples on while it waits, so its count says little on a
     // loaded machine.
     EXPECT_GE(shortest, c.quitter == 0 && !c.handover ? size_t(c.quitsample) * 9 / 10 : 100u);
+    if (c.demo) {
+        EXPECT_GE(shortest, 5000u);
+    }
     if (c.handover) {
         EXPECT_NE(readfile(machine(1) / "console.txt").find("Player 1 (Master)"), std::string::npos);
         for (int i = 0; i < c.players; i += 2)
@@ -192,7 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Loopback, NetworkGame,
                                            GameCase{"three_slave_quits", 3, 2, 2500, 0, -1, 0},
                                            GameCase{"four_lossy", 4, 0, 2000, 20, -1, 0},
                                            GameCase{"two_lossy_slave_stalls", 2, 0, 3000, 20, 1, 0},
-                                           GameCase{"three_lossy_hand_over", 3, 1, 2000, 20, -1, 500}),
+                                           GameCase{"three_lossy_hand_over", 3, 1, 2000, 20, -1, 500},
+                                           GameCase{"demo_two", 2, 0, 5400, 0, -1, 0, true},
+                                           GameCase{"demo_four_lossy", 4, 0, 5400, 20, -1, 0, true}),
                          [](const ::testing::TestParamInfo<GameCase> &param) { return std::string(param.param.what); });
 
 }  // namespace
