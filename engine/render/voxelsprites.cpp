@@ -223,11 +223,15 @@ void drawvoxelsprite(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t xsc
                 if (depth > nearlimit && depth < farlimit && lv.column(cx, cy, begin, end)) {
                     const int32_t lateral = wadd(wadd(m.lateral0, wmul(cx, m.u)), wmul(cy, m.v));
                     const int32_t sl = fixmul16(lateral, viewspreadrecip);
+                    // The nearest and farthest points of the footprint lie
+                    // half its extent from its centre, not from the corner
+                    // the column's depth is taken at.
+                    const int32_t centre = wadd(depth, wsub(m.v, m.u) / 2);
                     int32_t li, ri, ni, fi;
                     // Every reciprocal is looked up inside its table, or the
                     // column is left out.
                     if (depthindex(wadd(depth, lp.depth), li) && depthindex(wadd(depth, rp.depth), ri) &&
-                        depthindex(wsub(depth, spread), ni) && depthindex(wadd(depth, spread), fi)) {
+                        depthindex(wsub(centre, spread), ni) && depthindex(wadd(centre, spread), fi)) {
                         int32_t l = wadd(fixmul32(wadd(sl, lp.lateral) >> 3, invdepth[li]), viewhalfwidth);
                         int32_t r = wadd(fixmul32(wadd(sl, rp.lateral) >> 3, invdepth[ri]), viewhalfwidth);
                         if (l < 0) l = 0;
