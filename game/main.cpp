@@ -121,7 +121,15 @@ bool checknetfile(const char *path) {
     static NetFile trial;
     trial = netfile;
     int16_t player = 0;
-    return readnetplayers(&trial, [](const char *) { return 0; }, &player) == 0;
+    static int players;
+    players = 0;
+    if (readnetplayers(&trial, [](const char *) { return ++players, 0; }, &player) < 0) return false;
+    if (player >= players) {
+        OSD_Warn("Network file %s: thisplayer %d, but it names %d player%s.\n", path, player, players,
+                 players == 1 ? "" : "s");
+        return false;
+    }
+    return true;
 }
 
 // The network file's players, once the transport has started. A player
@@ -130,15 +138,13 @@ bool checknetfile(const char *path) {
 void startnetwork(bool netfileopen) {
     starttransport(networkwanted);
     if (!netfileopen) return;
-    if (readnetplayers(&netfile, addplayerhost, &myplayer) < 0) {
-        shutdownsequence(0);
-        std::exit(EXITFAILURE);
-    }
-    // A transport that could not start its sockets is not a network game either.
-    if (!networkactive || awaitplayers() != 0) {
-        starttransport(0);
-        networkwanted = 0;
-    }
+    bool joined = readnetplayers(&netfile, addplayerhost, &myplayer) == 0;
+    if (joined && !networkactive) OSD_Warn("The network cannot be started for %s.\n", netfile.name);
+    else if (joined && awaitplayers() != 0)
+        OSD_Warn("Network file %s: this machine cannot take part as player %d.\n", netfile.name, myplayer);
+    else if (joined) return;
+    shutdownsequence(0);
+    std::exit(EXITFAILURE);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ int resolvehost(const char *host, NetAddress *address) {
     if (!host || !address) return -1;
     char name[256];
     if (std::strlen(host) >= sizeof name) {
-        OSD_Write("Name resolution error: %.40s...: Host not found\n", host);
+        OSD_Warn("Name resolution error: %.40s...: Host not found\n", host);
         return -1;
     }
     std::strcpy(name, host);
@@ -41,11 +41,11 @@ int resolvehost(const char *host, NetAddress *address) {
     int error = getaddrinfo(name, nullptr, &hints, &found);
     if (error != 0 || !found) {
         switch (error) {
-        case EAI_NONAME: OSD_Write("Name resolution error: %s: Host not found\n", name); break;
+        case EAI_NONAME: OSD_Warn("Name resolution error: %s: Host not found\n", name); break;
         case EAI_NODATA:
-        case EAI_ADDRFAMILY: OSD_Write("Name resolution error: %s: No address for this hostname\n", name); break;
-        case EAI_FAIL: OSD_Write("Name resolution error: %s: Unrecoverable error\n", name); break;
-        case EAI_AGAIN: OSD_Write("Name resolution error: %s: Temporary name server error\n", name); break;
+        case EAI_ADDRFAMILY: OSD_Warn("Name resolution error: %s: No address for this hostname\n", name); break;
+        case EAI_FAIL: OSD_Warn("Name resolution error: %s: Unrecoverable error\n", name); break;
+        case EAI_AGAIN: OSD_Warn("Name resolution error: %s: Temporary name server error\n", name); break;
         default: break;
         }
         if (found) freeaddrinfo(found);

@@ -178,12 +178,12 @@ int addgroupfile(const char *path) {
               reader.skip(sizeof ARCHIVEMAGIC) && reader.s32(count) &&
               std::memcmp(header, ARCHIVEMAGIC, sizeof ARCHIVEMAGIC) == 0;
     if (!ok) {
-        OSD_Write("addgroupfile(): %s is not a group file\n", path);
+        OSD_Warn("%s is not a group file; it is not used\n", path);
         ::close(fd);
         return -1;
     }
     if (!loaddirectory(a, fd, count, int64_t(info.st_size))) {
-        OSD_Write("addgroupfile(): %s has a damaged directory and is not used\n", path);
+        OSD_Warn("%s has a damaged directory; it is not used\n", path);
         ::close(fd);
         return -1;
     }
