@@ -60,7 +60,6 @@ void setupboard(const char *name) {
     resetqueueandsync();
 
     cleareffecttables();
-    registerspritepositions();
     scanboardsectors();
     scanboardwalls();
     prepareboardsprites();

@@ -4,9 +4,8 @@
 #include "game.h"
 #include "world.h"
 
+// Drawing only, like the tracked values: not part of the state hash.
 SpritePosition spriteoldpos[SPRITELIMIT];
-
-void registerspritepositions() { registerstateblock(spriteoldpos, sizeof spriteoldpos); }
 
 void keepspriteoldposition(int i) {
     if (i < 0 || i >= SPRITELIMIT) return;

@@ -18,7 +18,4 @@ void prepareslimetables() {}
 void showflighttime(int) {}
 void showstatus(int) {}
 
-// ---- Saved games ----
 
-int storegame() { return -1; }
-int restoregame() { return -1; }

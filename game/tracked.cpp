@@ -67,7 +67,6 @@ void registerdoorstate() {
     registerstatetable(animgoal, sizeof animgoal[0], &animationcount, ANIMATIONLIMIT);
     registerstatetable(animspeed, sizeof animspeed[0], &animationcount, ANIMATIONLIMIT);
     registerstatetable(animaccel, sizeof animaccel[0], &animationcount, ANIMATIONLIMIT);
-    registerstatetable(trackedref, sizeof trackedref[0], &trackedcount, TRACKEDLIMIT);
-    registerstatetable(trackedold, sizeof trackedold[0], &trackedcount, TRACKEDLIMIT);
-    registerstateblock(&trackedfixed, sizeof trackedfixed);
+    // The tracked values only blend the picture between ticks: a restored
+    // game starts without them and must still hash like the one it was.
 }

@@ -17,7 +17,5 @@ void markreachable(int sector);
 void scanboardsectors();
 void scanboardwalls();
 void prepareboardsprites();
-// The old sprite positions join the state hash.
-void registerspritepositions();
 // The player colours: remap table p maps 192..223 onto the player's range.
 void makeplayerremap(int player);

@@ -73,6 +73,15 @@ int linkinstatus(int status);
 int unlinkfromsector(int sprite);
 int unlinkfromstatus(int sprite);
 
+// Why records from outside are not a world the engine can follow, or
+// nullptr: sector wall ranges, closed loops, neighbours; and the sprite
+// lists (each sprite on one list of each kind, links and back links
+// consistent, no loops, the free lists alike, sectors below sectorcount).
+const char *checkgeometry(const Sector *sectors, int sectorcount, const Wall *walls, int wallcount);
+const char *checkspritelists(const Sprite *sprites, const int16_t *firstinsector, const int16_t *previnsector,
+                             const int16_t *nextinsector, const int16_t *firstinstatus, const int16_t *previnstatus,
+                             const int16_t *nextinstatus, int sectorcount);
+
 // A board name whose last byte is 255 is looked up in the first archive only.
 // A damaged board is refused whole (-1, with a console message) and the
 // world is left as it was; writeboard replaces the file only once the new

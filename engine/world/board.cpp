@@ -58,39 +58,7 @@ const char *parse(ByteReader &in, Staging &b) {
 
 // Every index the engine follows without checking is checked here once.
 const char *validate(const Staging &b) {
-    std::vector<int16_t> owner(size_t(b.wallcount), -1);
-    for (int s = 0; s < b.sectorcount; s++) {
-        const Sector &sec = b.sectors[s];
-        if (sec.firstwall < 0 || sec.nwalls < 1 || sec.firstwall + sec.nwalls > b.wallcount)
-            return "sector wall range outside the walls";
-        for (int w = sec.firstwall; w < sec.firstwall + sec.nwalls; w++) {
-            if (owner[size_t(w)] >= 0) return "two sectors share a wall";
-            owner[size_t(w)] = int16_t(s);
-        }
-    }
-
-    // Each wall of a sector must have exactly one predecessor inside the
-    // sector: then loopnext permutes the range and every loop closes.
-    std::vector<uint8_t> predecessors(size_t(b.wallcount), 0);
-    for (int w = 0; w < b.wallcount; w++) {
-        const Wall &wall = b.walls[w];
-        if (wall.loopnext < 0 || wall.loopnext >= b.wallcount) return "loop link outside the walls";
-        if (owner[size_t(w)] >= 0 && owner[size_t(wall.loopnext)] != owner[size_t(w)])
-            return "wall loop leaves its sector";
-        if (++predecessors[size_t(wall.loopnext)] > 1) return "wall loop is not closed";
-
-        bool solid = wall.otherwall == -1 && wall.othersector == -1;
-        if (!solid) {
-            if (wall.otherwall < 0 || wall.otherwall >= b.wallcount || wall.othersector < 0 ||
-                wall.othersector >= b.sectorcount)
-                return "wall neighbour out of range";
-            if (owner[size_t(wall.otherwall)] != wall.othersector)
-                return "wall neighbour does not belong to its sector";
-        }
-    }
-    for (int w = 0; w < b.wallcount; w++)
-        if (owner[size_t(w)] >= 0 && predecessors[size_t(w)] != 1) return "wall loop is not closed";
-
+    if (const char *why = checkgeometry(b.sectors, b.sectorcount, b.walls, b.wallcount)) return why;
     for (int i = 0; i < b.spritecount; i++) {
         const Sprite &spr = b.sprites[i];
         if (spr.sector < 0 || spr.sector >= b.sectorcount) return "sprite sector out of range";
