@@ -146,15 +146,21 @@ void drawscreenpicture(int32_t sx, int32_t sy, int32_t scale, int16_t angle, int
     }
     if (flipy) oy = h - oy;
 
+    // A view wider than 4:3 (a square-pixel mode: viewspread above 1) sees
+    // further to the sides, not larger: the virtual screen stays on its
+    // centred 4:3 part, drawn there as a 4:3 screen of that width would.
+    const bool widened = virtualscreen && viewspread > 65536;
     if (virtualscreen) {
         int32_t f;
         if (!unclipped) {
-            f = rowscale;
-            sx = wadd(int32_t(uint32_t(cx1 + cx2 + 2) << 15), muldiv(wsub(sx, 160 * 65536), viewwidth, 320));
+            const int32_t across = widened ? muldiv(viewwidth, 65536, viewspread) : viewwidth;
+            f = widened ? muldiv(across, pixelaspect, 320) : rowscale;
+            sx = wadd(int32_t(uint32_t(cx1 + cx2 + 2) << 15), muldiv(wsub(sx, 160 * 65536), across, 320));
             sy = wadd(int32_t(uint32_t(cy1 + cy2 + 2) << 15), fixmul16(wsub(sy, 100 * 65536), f));
         } else {
-            f = muldiv(screenwidth, pixelaspect, 320);
-            sx = wadd(int32_t(uint32_t(screenwidth) << 15) + 32768, muldiv(wsub(sx, 160 * 65536), screenwidth, 320));
+            const int32_t across = widened ? muldiv(screenwidth, 65536, viewspread) : screenwidth;
+            f = muldiv(across, pixelaspect, 320);
+            sx = wadd(int32_t(uint32_t(screenwidth) << 15) + 32768, muldiv(wsub(sx, 160 * 65536), across, 320));
             sy = wadd(int32_t(uint32_t(screenheight) << 15) + 32768, fixmul16(wsub(sy, 100 * 65536), f));
         }
         scale = fixmul16(scale, f);
@@ -164,8 +170,8 @@ void drawscreenpicture(int32_t sx, int32_t sy, int32_t scale, int16_t angle, int
     const int32_t co = sinetable[(angle + 512) & 2047], si = sinetable[angle & 2047];
     const int64_t xv = fixmul14(co, scale), yv = fixmul14(si, scale);
     const bool spread = virtualscreen || !unclipped;
-    const int64_t xvs = spread ? fixmul16(int32_t(xv), viewspread) : xv;
-    const int64_t yvs = spread ? fixmul16(int32_t(yv), viewspread) : yv;
+    const int64_t xvs = spread && !widened ? fixmul16(int32_t(xv), viewspread) : xv;
+    const int64_t yvs = spread && !widened ? fixmul16(int32_t(yv), viewspread) : yv;
 
     // Corner 1 is texel (0, 0), corner 2 the end of the first row, corner 4
     // the end of the first column. Wide arithmetic: a large scale may put

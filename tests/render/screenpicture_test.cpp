@@ -220,3 +220,50 @@ TEST_F(ScreenPicture, TranslucencyInBothOrders) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a picture lands, as its bounding box and its pixels row by row.
+struct Footprint {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    std::vector<uint8_t> pixels;
+};
+Footprint footprint(const scene::Frame &f, int shift) {
+    Footprint p;
+    for (int y = 0; y < f.height; y++)
+        for (int x = 0; x < f.width; x++)
+            if (f.at(x, y) != scene::SENTINEL) {
+                p.x0 = std::min(p.x0, x - shift), p.y0 = std::min(p.y0, y);
+                p.x1 = std::max(p.x1, x - shift), p.y1 = std::max(p.y1, y);
+            }
+    for (int y = p.y0; y <= p.y1; y++)
+        for (int x = p.x0; x <= p.x1; x++) p.pixels.push_back(f.at(x + shift, y));
+    return p;
+}
+
+// A 1920x1080 view of square pixels, widened to see further to the sides,
+// shows the virtual screen as a 1440x1080 screen does, 240 columns in: the
+// same place, size and pixels, never stretched across the whole width.
+TEST_F(ScreenPicture, AWidenedViewKeepsTheVirtualScreenOnItsFourByThreePart) {
+    for (uint8_t flags : {uint8_t(PICVIRTUAL), uint8_t(PICVIRTUAL | PICUNCLIPPED)}) {
+        Footprint seen[2];
+        for (int wide = 0; wide < 2; wide++) {
+            const int32_t w = wide ? 1920 : 1440, h = 1080;
+            scene::Frame big{w, h, w};
+            setrendertarget(big.bytes.data(), w, h, w);
+            setviewwindow(0, 0, w - 1, h - 1);
+            // 1.2: square pixels; the spread that makes 16:9 see as high as 4:3.
+            setviewaspect(wide ? int32_t((int64_t(1920) * 3 << 16) / (1080 * 4)) : 65536, 78643);
+            drawscreenpicture(160 << 16, 150 << 16, 65536, 0, PICTURE, 0, 0, flags, 0, 0, w - 1, h - 1);
+            seen[wide] = footprint(big, wide ? 240 : 0);
+        }
+        ASSERT_GE(seen[0].x1, seen[0].x0) << int(flags);
+        EXPECT_EQ(seen[1].x0, seen[0].x0) << int(flags);
+        EXPECT_EQ(seen[1].x1, seen[0].x1) << int(flags);
+        EXPECT_EQ(seen[1].y0, seen[0].y0) << int(flags);
+        EXPECT_EQ(seen[1].y1, seen[0].y1) << int(flags);
+        EXPECT_EQ(seen[1].pixels, seen[0].pixels) << int(flags);
+    }
+}
+
+}  // namespace
