@@ -225,8 +225,8 @@ int readstream(void *records, int32_t recordsize, int32_t count, ReadBytes read,
         }
         if (k + recordsize > goal) return -1;
         uint8_t *now = rec + size_t(i) * size;
-        const uint8_t *delta = unpacked() + k;
-        for (size_t j = 0; j < size; j++) now[j] = uint8_t(now[j - size] + delta[j]);
+        const uint8_t *before = now - size, *delta = unpacked() + k;
+        for (size_t j = 0; j < size; j++) now[j] = uint8_t(before[j] + delta[j]);
         k += recordsize;
     }
     return 0;
@@ -265,9 +265,9 @@ int writecompressed(const void *records, int32_t recordsize, int32_t count, std:
     bool ok = true;
     if (k > STREAMBLOCK - recordsize) ok = flush(k, stream);
     for (int64_t i = 1; i < total && ok; i++) {
-        const uint8_t *now = rec + size_t(i) * size;
+        const uint8_t *now = rec + size_t(i) * size, *before = now - size;
         uint8_t *delta = unpacked() + k;
-        for (size_t j = 0; j < size; j++) delta[j] = uint8_t(now[j] - now[j - size]);
+        for (size_t j = 0; j < size; j++) delta[j] = uint8_t(now[j] - before[j]);
         k += recordsize;
         if (k > STREAMBLOCK - recordsize) ok = flush(k, stream);
     }

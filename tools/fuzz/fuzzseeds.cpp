@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "compress.h"
+#include "tiles.h"
 #include "world.h"
 
 namespace {
@@ -134,6 +136,20 @@ Bytes tworooms() {
     return out;
 }
 
+// Records as a saved game holds them: the first whole, then differences.
+Bytes stream(int32_t recordsize, int32_t count) {
+    std::vector<uint8_t> records(size_t(recordsize) * size_t(count));
+    for (size_t i = 0; i < records.size(); i++) records[i] = uint8_t(i % size_t(recordsize) * 7 + i / 977);
+    std::FILE *f = std::tmpfile();
+    Bytes out;
+    if (!f || writecompressed(records.data(), recordsize, count, f) != 0) return out;
+    out.resize(size_t(std::ftell(f)));
+    std::rewind(f);
+    if (std::fread(out.data(), 1, out.size(), f) != out.size()) out.clear();
+    std::fclose(f);
+    return out;
+}
+
 // A key press and its release for each scan code.
 std::string keys(std::initializer_list<int> codes) {
     std::string out(1, '\x01');
@@ -176,6 +192,13 @@ int main(int argc, char **argv) {
                                 "text \"quoted words\" more\ntwoargs a b c\nhelp twoargs\ndumptesselinfo\n");
     // "he", Tab, Enter, then Up for the history, Shift+"l" and Backspace.
     seed("consolefuzzer", "keys.txt", keys({35, 18, 15, 28, 200, 42, 38, 14, 28}));
+    // The stream target's first byte: record size 1 + 7 (b & 31), count 1 + 300 (b >> 5).
+    loadpics("tiles000.art", 1048576);
+    for (uint8_t choice : {uint8_t(0x05), uint8_t(0x23), uint8_t(0x40)}) {
+        Bytes s{choice}, body = stream(1 + (choice & 31) * 7, 1 + (choice >> 5) * 300);
+        s.insert(s.end(), body.begin(), body.end());
+        seed("streamfuzzer", "records" + std::to_string(int(choice)) + ".bin", s);
+    }
     seed("netfilefuzzer", "two.net", "port 19014\nplayer 127.0.0.1\nplayer 127.0.0.1:19015\nthisplayer 1\n");
     seed("netfilefuzzer", "one.net", "player localhost thisplayer 0");
     return 0;

@@ -10,6 +10,7 @@
 
 #include "engine.h"
 #include "geometry.h"
+#include "masked.h"
 #include "render.h"
 #include "world.h"
 
@@ -58,18 +59,22 @@ bool insidepoint(int s, int32_t *x, int32_t *y) {
 
 }  // namespace
 
-void drawfromsectors(int count) {
+void drawfrom(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon, int sector) {
     static std::vector<uint8_t> frame(size_t(160) * 120);
-    if (sectorcount <= 0 || setrendertarget(frame.data(), 160, 120, 160) != 0) return;
-    for (int k = 0; k < count; k++) {
+    if (setrendertarget(frame.data(), 160, 120, 160) != 0) return;
+    drawview(x, y, z, angle & 2047, horizon, sector);
+    drawmaskedpass();
+    setrendertarget(nullptr, 0, 0, 0);
+}
+
+void drawfromsectors(int count) {
+    for (int k = 0; k < count && sectorcount > 0; k++) {
         int s = int(int64_t(sectorcount) * k / count);
         int32_t x, y, ceiling, floor;
         if (!insidepoint(s, &x, &y)) continue;
         heightsat(s, x, y, &ceiling, &floor);
-        int32_t z = int32_t(floor - (int64_t(floor) - ceiling) / 4);
-        drawview(x, y, z, (k * 611) & 2047, 60 + 20 * k, s);
+        drawfrom(x, y, int32_t(floor - (int64_t(floor) - ceiling) / 4), k * 611, 60 + 20 * k, s);
     }
-    setrendertarget(nullptr, 0, 0, 0);
 }
 
 }  // namespace fuzzing

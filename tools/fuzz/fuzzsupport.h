@@ -16,6 +16,8 @@ void enterscratch(std::initializer_list<const char *> datafiles);
 void writescratch(const char *name, const uint8_t *data, size_t size);
 // Starts the platform headless and the engine with its tables and palette.
 void startengine();
+// Draws the view from one eye into a small frame of memory, sprites included.
+void drawfrom(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon, int sector);
 // Draws the view from inside each of up to `count` sectors spread over the
 // board into a small frame of memory.
 void drawfromsectors(int count);
