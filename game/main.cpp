@@ -231,5 +231,5 @@ int app_main(int argc, char **argv) {
 
     mainloop();
     shutdownall();
-    return 0;
+    return netgameexitcode();
 }

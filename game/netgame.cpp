@@ -13,6 +13,7 @@
 // and the slaves keep sending every field until they have heard the new
 // master, since what they sent before may have reached it while it was
 // still a slave.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,11 @@ namespace {
 constexpr int BACKLOGLIMIT = 16;
 constexpr int KEYPADSLASH = 181;
 constexpr int32_t ROLEMESSAGETIME = 120;
+// A player heard from by nothing for this long is shown as awaited, and
+// after the longer time treated as one that left without saying so.
+constexpr int64_t SILENCESHOWN = 2000;   // milliseconds
+constexpr int64_t SILENCEGONE = 10000;
+constexpr int32_t WAITMESSAGETIME = 35;  // engine clock units; renewed while waiting
 
 int16_t queuemaster = -1;       // master of the next tick to queue; -1: firstplayer
 bool sendfull = false;          // the next type-1 message carries every field
@@ -47,6 +53,14 @@ bool broadcastfull = false;     // the next type-0 message carries every field
 int typezerotaken = 0;          // type-0 messages taken since the last sample
 uint32_t coin = 0x2545F491u;    // local only: the slave's clock dither
 int32_t droppedmessages = 0;
+bool playerlost = false;        // the game ended because a player stopped answering
+int awaited = -1;               // the player shown as awaited, or -1
+int64_t heldsince[MAXPLAYERS];  // when a player's stream was first held at a tick message; 0 not held
+
+int64_t nowmilliseconds() {
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
 
 int tickmaster() { return queuemaster >= 0 ? queuemaster : firstplayer; }
 
@@ -132,19 +146,88 @@ void takeseeds(const uint8_t *seeds, int count) {
     if (outofsync && !was) OSD_Write("OUT OF SYNC!\n");
 }
 
+void showline(const char *text, int32_t time) {
+    std::snprintf(messagetext, sizeof messagetext, "%s", text);
+    messagelength = uint8_t(std::strlen(messagetext));
+    messageuntil = int32_t(uint32_t(engineclock) + uint32_t(time));
+}
+
+// The game ends here as it does when this machine quits; the reason goes
+// to the message line, the log and standard error.
+void endgame(int player, bool vanished) {
+    if (keydown[ESCAPEKEY]) return;
+    char text[MESSAGESIZE];
+    if (vanished)
+        std::snprintf(text, sizeof text, "Player %d stopped answering; the game ends.", player + 1);
+    else
+        std::snprintf(text, sizeof text, "Player %d left the game.", player + 1);
+    showline(text, ROLEMESSAGETIME);
+    OSD_Write("%s\n", text);
+    std::fprintf(stderr, "%s\n", text);
+    if (vanished) playerlost = true;
+    keydown[ESCAPEKEY] = 1;
+}
+
+// The master hears every slave, a slave only the master. One that has sent
+// nothing for too long is gone: the others hear of it in a leave message
+// naming it, so that every machine ends for the same reason.
+void watchplayers() {
+    if (!networkactive || !readytosend || keydown[ESCAPEKEY]) return;
+    int quietest = -1;
+    int64_t longest = 0;
+    forplayers([&](int p) {
+        if (p == myplayer || (myplayer != firstplayer && p != firstplayer)) return;
+        int64_t silent = silencetime(p);
+        if (silent > longest) {
+            longest = silent;
+            quietest = p;
+        }
+    });
+    if (longest >= SILENCEGONE) {
+        uint8_t leave[2] = {MESSAGELEAVE, uint8_t(quietest)};
+        forplayers([&](int p) {
+            if (p != myplayer && p != quietest) sendpacket(p, leave, 2);
+        });
+        endgame(quietest, true);
+        return;
+    }
+    if (longest < SILENCESHOWN) {
+        awaited = -1;
+        return;
+    }
+    char text[MESSAGESIZE];
+    std::snprintf(text, sizeof text, "Waiting for player %d...", quietest + 1);
+    showline(text, WAITMESSAGETIME);
+    if (awaited != quietest) OSD_Write("%s\n", text);
+    awaited = quietest;
+}
+
+// A slave may hear a new master's ticks before the tick that hands it the
+// place; those wait, but no longer than a silent master could keep it
+// waiting. Nothing else may add ticks.
+bool tickmayfollow(int from) {
+    if (role() == Role::master) return false;
+    int64_t now = nowmilliseconds();
+    if (!heldsince[from]) heldsince[from] = now;
+    return now - heldsince[from] < SILENCEGONE;
+}
+
 // false: the message is not this machine's to take yet and stays at the
 // head of its sender's stream.
 bool takemessage(int from, const uint8_t *message, int length) {
     switch (message[0]) {
     case MESSAGETICK: {
         // Only the master of the next tick may add ticks; anything else
-        // would also shift the delta base of the players' inputs. Ticks of
-        // another player are those of a master still to come.
+        // would also shift the delta base of the players' inputs.
         if (from == myplayer) {
             drop("tick message from this machine", from);
             return true;
         }
-        if (from != tickmaster()) return false;
+        if (from != tickmaster()) {
+            if (tickmayfollow(from)) return false;
+            drop("tick message from a player who is not the master", from);
+            return true;
+        }
         uint8_t seeds[MAXMESSAGE];
         int seedcount = 0;
         if (!decodetick(message, length, latestinput, seeds, &seedcount)) {
@@ -190,9 +273,12 @@ bool takemessage(int from, const uint8_t *message, int length) {
             sendpacket(firstplayer, answer, 2);
         }
         return true;
-    case MESSAGELEAVE:
-        keydown[ESCAPEKEY] = 1;
+    case MESSAGELEAVE: {
+        // A leave naming another player tells of one that vanished.
+        int who = length >= 2 && message[1] < MAXPLAYERS ? message[1] : from;
+        endgame(who, who != from);
         return true;
+    }
     default:
         return true;
     }
@@ -205,13 +291,13 @@ void announcerole() {
         k++;
         if (p == myplayer) position = k;
     });
+    char text[MESSAGESIZE];
     if (myplayer == firstplayer)
-        std::snprintf(messagetext, sizeof messagetext, "Player 1 (Master)");
+        std::snprintf(text, sizeof text, "Player 1 (Master)");
     else
-        std::snprintf(messagetext, sizeof messagetext, "Player %d (Slave)", position);
-    messagelength = uint8_t(std::strlen(messagetext));
-    messageuntil = int32_t(uint32_t(engineclock) + ROLEMESSAGETIME);
-    OSD_Write("%s\n", messagetext);  // the log keeps what the line showed
+        std::snprintf(text, sizeof text, "Player %d (Slave)", position);
+    showline(text, ROLEMESSAGETIME);
+    OSD_Write("%s\n", text);  // the log keeps what the line showed
 }
 
 // Pumps events until done() holds; false when Escape interrupted.
@@ -220,6 +306,7 @@ bool waitfor(Done done) {
     while (!done()) {
         receivemessages();
         pumpsystemevents();
+        takequitrequest();
         if (keydown[ESCAPEKEY]) {
             keydown[ESCAPEKEY] = 0;
             return false;
@@ -239,7 +326,12 @@ void resetnetgame() {
     sendfull = broadcastfull = false;
     masterunheard = false;
     typezerotaken = 0;
+    playerlost = false;
+    awaited = -1;
+    std::memset(heldsince, 0, sizeof heldsince);
 }
+
+int netgameexitcode() { return playerlost ? EXITPLAYERLOST : 0; }
 
 void gametimerhook() {
     if (!readytosend || int64_t(engineclock) < int64_t(sendclock) + TICKCLOCK) return;
@@ -272,6 +364,7 @@ void gametimerhook() {
 
 void receivemessages() {
     if (!networkactive) return;
+    watchplayers();
     int16_t from = -1;
     uint8_t message[MAXMESSAGE];
     uint32_t held = 0;  // players whose next message waits
@@ -285,7 +378,10 @@ void receivemessages() {
         if (from < 0 || from >= MAXPLAYERS) continue;
         // Once a held stream comes round again, the others have nothing.
         bool again = held & (1u << from);
-        if (!again && takemessage(from, message, length)) continue;
+        if (!again && takemessage(from, message, length)) {
+            heldsince[from] = 0;
+            continue;
+        }
         ungetpacket();
         if (again) return;
         held |= 1u << from;

@@ -142,6 +142,10 @@ void handovermaster();
 void composeframe(int player, int32_t blend);
 int syncplayersatstart();
 void receivemessages();
+// The process's exit code after a network game: EXITPLAYERLOST when it
+// ended because a player stopped answering, else 0.
+constexpr int EXITPLAYERLOST = 3;
+int netgameexitcode();
 int restoregame();
 int storegame();
 void gametimerhook();

@@ -74,6 +74,9 @@ int fetchoobmessage(NetAddress *address, uint8_t *buffer, int *length);
 void announceleave();
 // Most sequenced messages waiting for acknowledgement from any one player.
 int outgoingbacklog();
+// Milliseconds since a sound datagram last came from the player, counted
+// from the transport's start when none has.
+int64_t silencetime(int player);
 void resetpeer(int player);
 // Takes apart one received datagram (the body of processincoming).
 void handledatagram(const NetAddress *from, const uint8_t *bytes, int length);

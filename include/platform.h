@@ -168,6 +168,8 @@ void setupstandardoutput();
 // The standard output the process was started with, for texts the user
 // asked for (usage, version) while standard output carries the traces.
 std::FILE *terminaloutput();
+// Also makes SIGTERM and SIGINT a quit request (quitrequested), so that
+// a game without a window still leaves through its normal path.
 void installfatalsignalhandler();
 // Around a library's start-up that prints to standard error on its own
 // (audio and display probing on a machine without them): while one of

@@ -62,7 +62,8 @@ int receivedatagram(NetAddress *address, uint8_t *buffer, int *length) {
     }
     sockaddr_in from{};
     socklen_t size = sizeof from;
-    ssize_t count = recvfrom(net->socketfd, buffer, size_t(*length), MSG_DONTWAIT,
+    // MSG_TRUNC answers a datagram's whole length even when it did not fit.
+    ssize_t count = recvfrom(net->socketfd, buffer, size_t(*length), MSG_DONTWAIT | MSG_TRUNC,
                              reinterpret_cast<sockaddr *>(&from), &size);
     std::memset(address, 0, sizeof *address);
     if (size >= sizeof(sockaddr_in) && from.sin_family == AF_INET) {
@@ -75,9 +76,16 @@ int receivedatagram(NetAddress *address, uint8_t *buffer, int *length) {
         *length = 0;
         return 0;
     }
-    *length = int(count);
     countup(net->stats.rxbytes, int32_t(count));
     countup(net->stats.rxpackets);
+    if (count > *length) {
+        // A cut datagram would still be taken apart up to the cut.
+        trace("receivedatagram(): A datagram of %d bytes does not fit %d; dropped.\n", int(count), *length);
+        countup(net->stats.rxerrors);
+        *length = 0;
+        return 0;
+    }
+    *length = int(count);
     if (tracing()) {
         char text[64];
         formataddress(address, text, sizeof text);

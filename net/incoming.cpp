@@ -16,8 +16,10 @@ void takesequenced(int sender, uint8_t m, const uint8_t *payload, int length) {
     if (q.inlength[m]) {
         q.flags[m] |= FLAGACK;
         trace("processincoming(): Duplicate message %d.\n", m);
-    } else if (precedes(m, q.inexpected)) {
-        q.flags[m] |= FLAGACK;
+    } else if (q.flags[m] & FLAGDELIVERED) {
+        // A number behind the next expected one that was never delivered
+        // belongs to a sender far ahead: acknowledging it would lose it.
+        if (precedes(m, q.inexpected)) q.flags[m] |= FLAGACK;
         trace("processincoming(): Redundant message %d.\n", m);
     } else if (uint8_t(m - q.inexpected) >= RECEIVEWINDOW) {
         // Neither stored nor acknowledged: the sender resends it once the
@@ -56,19 +58,43 @@ void decodelist(const uint8_t *list, int length, Take take) {
             if (list[1 + j] & (1 << b)) take(uint8_t(s + 1 + 8 * j + b), false);
 }
 
-void takeacksection(int sender, ByteReader &reader) {
-    Peer &q = net->peers[sender];
-    uint8_t unacklength = 0;
-    reader.u8(unacklength);
+struct AckSection {
+    const uint8_t *unacks = nullptr, *acks = nullptr;
+    int unacklength = 0, declaredunacks = 0, acklength = 0;
+};
+
+AckSection readacksection(ByteReader &reader) {
+    AckSection a;
+    uint8_t declared = 0;
+    reader.u8(declared);
+    a.declaredunacks = declared;
     // A list that claims more bytes than arrived is cut to what is there.
-    int ulength = unacklength <= reader.remaining() ? unacklength : int(reader.remaining());
-    const uint8_t *unacks = reader.view(size_t(ulength));
-    int alength = uint8_t(reader.remaining());
-    const uint8_t *acks = reader.view(size_t(alength));
-    trace("processincoming(): Unack list length %db, ack list length %db.\n", unacklength, alength);
+    a.unacklength = declared <= reader.remaining() ? declared : int(reader.remaining());
+    a.unacks = reader.view(size_t(a.unacklength));
+    a.acklength = uint8_t(reader.remaining());
+    a.acks = reader.view(size_t(a.acklength));
+    return a;
+}
+
+// The first number of the unacknowledged list is the oldest the sender
+// still waits for: marks of numbers it has moved past are forgotten, so
+// that its next message under such a number counts as new.
+void forgetpassed(Peer &q, const AckSection &a) {
+    if (a.unacklength <= 0) return;
+    uint8_t oldest = a.unacks[0];
+    uint8_t kept = precedes(q.inexpected, oldest) ? 0 : uint8_t(q.inexpected - oldest);
+    for (int n = 0; n < SEQSLOTS; n++)
+        if (uint8_t(n - oldest) >= kept) q.flags[n] &= uint8_t(~FLAGDELIVERED);
+}
+
+void takeacksection(int sender, const AckSection &a) {
+    Peer &q = net->peers[sender];
+    trace("processincoming(): Unack list length %db, ack list length %db.\n", a.declaredunacks, a.acklength);
+    const uint8_t *unacks = a.unacks, *acks = a.acks;
+    int ulength = a.unacklength, alength = a.acklength;
 
     decodelist(unacks, ulength, [&](uint8_t n, bool first) {
-        if (precedes(n, q.inexpected) || q.inlength[n]) {
+        if ((q.flags[n] & FLAGDELIVERED) || q.inlength[n]) {
             trace("processincoming(): Acking msg %d\n", n);
             q.flags[n] |= FLAGACK;
             if (first) q.ackpending |= 1;
@@ -122,6 +148,22 @@ void handledatagram(const NetAddress *from, const uint8_t *bytes, int length) {
         return;
     }
     trace("processincoming(): Peer %d\n", sender);
+    net->peers[sender].lastheard = nowmilliseconds();
+
+    // The acknowledgement section follows the records; its first list is
+    // needed before them (forgetpassed).
+    ByteReader records(bytes, size_t(length));
+    records.seek(5);
+    bool complete = true;
+    for (int k = 0; k < bytes[4] && complete; k++) {
+        uint8_t header[3] = {};
+        complete = records.bytes(header, 3) && records.skip(size_t(header[1]) + 1);
+    }
+    AckSection acks;
+    if (complete && records.remaining() > 0) {
+        acks = readacksection(records);
+        forgetpassed(net->peers[sender], acks);
+    }
 
     reader.seek(4);
     uint8_t count = 0;
@@ -147,6 +189,5 @@ void handledatagram(const NetAddress *from, const uint8_t *bytes, int length) {
         }
     }
     if (reader.remaining() == 0) return;
-    takeacksection(sender, reader);
+    takeacksection(sender, acks);
 }
-

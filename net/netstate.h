@@ -11,6 +11,11 @@ constexpr int RECORDMAX = MAXMESSAGE + 3;  // 3-byte record header + payload
 // Flags per message number.
 constexpr uint8_t FLAGSEND = 1;   // outgoing message goes into the next datagram
 constexpr uint8_t FLAGACK = 2;    // incoming message is to be acknowledged
+// The incoming message with this number was delivered, and the sender may
+// not have heard so yet. Numbers are only 8-bit, so how far a number lies
+// behind the next expected one cannot tell a resend from a new message of
+// a sender far ahead; this mark can.
+constexpr uint8_t FLAGDELIVERED = 4;
 
 // Each slot owns its bytes, so nothing a peer sends can make one message
 // overwrite another or write outside its slot.
@@ -28,6 +33,7 @@ struct Peer {
     uint8_t flags[SEQSLOTS];
     NetAddress address;
     uint8_t ackpending;
+    int64_t lastheard;                  // monotonic milliseconds of its last sound datagram
 };
 
 struct OobEntry {
@@ -50,6 +56,7 @@ struct Transport {
     int16_t receivecursor;
     int16_t lastdelivered;      // player of the last getpacket's message, or -1
     uint16_t lastdeliveredlength;
+    uint8_t lastexpired;        // the delivered mark that delivery took from the window's far end
     int32_t ageingreference;
     NetStats stats;
 
@@ -106,5 +113,7 @@ void forchain(Visit visit) {
 
 // Writes the checksum of everything after it into the first 4 bytes.
 void sealdatagram(uint8_t *datagram, int length);
+
+int64_t nowmilliseconds();  // monotonic
 
 }  // namespace netstate

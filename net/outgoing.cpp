@@ -162,13 +162,11 @@ void netstate::processoutgoing() {
     });
 }
 
-namespace {
-int64_t nowmilliseconds() {
+int64_t netstate::nowmilliseconds() {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
-}  // namespace
 
 // Without this, a message queued just before the socket closes (the leave
 // message at shut-down) would never leave the machine.

@@ -62,6 +62,7 @@ void netstate::resetqueues() {
 void resetpeer(int player) {
     if (player < 0 || player >= MAXPLAYERS) return;
     std::memset(&net->peers[player], 0, sizeof net->peers[player]);
+    net->peers[player].lastheard = nowmilliseconds();
     if (net->lastdelivered == player) net->lastdelivered = -1;
     trace("Zeroed peer %d\n", player);
 }
@@ -124,7 +125,12 @@ int getpacket(int16_t *player, uint8_t *buffer) {
             std::memcpy(buffer, q.inpayload[q.inexpected], size_t(waiting));
             q.inlength[q.inexpected] = 0;
             trace("getpacket(): Dequeued %d byte message (%d).\n", waiting, q.inexpected);
+            q.flags[q.inexpected] |= FLAGDELIVERED;
             q.inexpected++;
+            // The number entering the receive window is taken as new from now on.
+            uint8_t entering = uint8_t(q.inexpected + RECEIVEWINDOW - 1);
+            net->lastexpired = q.flags[entering] & FLAGDELIVERED;
+            q.flags[entering] &= uint8_t(~FLAGDELIVERED);
             net->lastdelivered = int16_t(p);
             net->lastdeliveredlength = uint16_t(waiting);
             length = waiting;
@@ -138,12 +144,14 @@ int getpacket(int16_t *player, uint8_t *buffer) {
     return length;
 }
 
-// The payload is still in its slot: a number just passed counts as
+// The payload is still in its slot: a number just delivered counts as
 // redundant on arrival, so nothing can have been stored over it.
 void ungetpacket() {
     if (!networkactive || net->lastdelivered < 0 || net->lastdelivered >= MAXPLAYERS) return;
     Peer &q = net->peers[net->lastdelivered];
+    q.flags[uint8_t(q.inexpected + RECEIVEWINDOW - 1)] |= net->lastexpired;
     q.inexpected--;
+    q.flags[q.inexpected] &= uint8_t(~FLAGDELIVERED);
     q.inlength[q.inexpected] = net->lastdeliveredlength;
     net->lastdelivered = -1;
 }
@@ -195,3 +203,8 @@ int outgoingbacklog() {
     return most;
 }
 
+
+int64_t silencetime(int player) {
+    if (!networkactive || player < 0 || player >= MAXPLAYERS) return 0;
+    return nowmilliseconds() - net->peers[player].lastheard;
+}

@@ -106,11 +106,24 @@ std::FILE *terminaloutput() {
     return stream ? stream : stdout;
 }
 
+namespace {
+volatile std::sig_atomic_t quitsignal = 0;
+
+// A request to quit, as from the window: the game leaves through its normal
+// path and tells the other players. A second signal ends the process.
+void quitsignalhandler(int sig) {
+    quitsignal = 1;
+    std::signal(sig, SIG_DFL);
+}
+}  // namespace
+
 void installfatalsignalhandler() {
 #if !defined(__SANITIZE_ADDRESS__)
     // Under the address sanitizer its own report is worth more than ours.
     std::signal(SIGSEGV, fatalsignal);
 #endif
+    std::signal(SIGTERM, quitsignalhandler);
+    std::signal(SIGINT, quitsignalhandler);
 }
 
 QuietLibraryOutput::QuietLibraryOutput() {
@@ -195,6 +208,10 @@ void stopplatform() {
 
 int pumpsystemevents() {
     pollinput();
+    if (quitsignal) {
+        quitsignal = 0;
+        quitrequested = 1;
+    }
     int result = (!appactive || quitrequested) ? -1 : 0;
     sampletimer();
     if (repaintwanted) {
