@@ -110,11 +110,9 @@ namespace {
 volatile std::sig_atomic_t quitsignal = 0;
 
 // A request to quit, as from the window: the game leaves through its normal
-// path and tells the other players. A second signal ends the process.
-void quitsignalhandler(int sig) {
-    quitsignal = 1;
-    std::signal(sig, SIG_DFL);
-}
+// path and tells the other players. Senders such as timeout(1) signal the
+// whole process group as well, so a repeated signal must not end it either.
+void quitsignalhandler(int) { quitsignal = 1; }
 }  // namespace
 
 void installfatalsignalhandler() {

@@ -151,7 +151,8 @@ TEST_F(SymbolTest, VariablesTakeTheirTypesAndCapacity) {
 }
 
 TEST_F(SymbolTest, ValidatorsSeeAndMayRefuseValues) {
-    static uint32_t even = 2;
+    static uint32_t even;
+    even = 2;  // a repeated run starts from the same value
     auto onlyeven = [](void *v) -> int32_t { return *static_cast<uint32_t *>(v) % 2 ? -1 : 0; };
     ASSERT_EQ(OSD_AddVariable("even", OSD_INTEGER, &even, 0, onlyeven), 0);
     OSD_RunCommand("even 7");

@@ -144,6 +144,28 @@ TEST_F(Wire, ReceiveWindowAcrossTheWrap) {
     EXPECT_EQ(got, (std::vector<Bytes>{{'a'}, {'b'}, {'x'}, {'y'}, {'c'}}));
 }
 
+// A sender may keep 255 messages outstanding: one far ahead of the next
+// expected number must not be taken for an old one and acknowledged,
+// which would make the sender drop it for good.
+TEST_F(Wire, NumbersFarAheadAreNotAcknowledgedUntilStored) {
+    EXPECT_TRUE(deliver(withcrc({0x01, 200, 0x00, 0x00, 'f'})).empty());
+    EXPECT_TRUE(deliver(withcrc({0x00, 0x01, 200})).empty());  // still waiting for 200
+    engineclock += 1;
+    poll();
+    EXPECT_TRUE(peer_.receive(50).empty());
+    for (int n = 0; n < 200; n++)
+        ASSERT_EQ(deliver(withcrc({0x01, uint8_t(n), 0x00, 0x00, uint8_t(n)})), std::vector<Bytes>{{uint8_t(n)}});
+    peer_.drain();
+    EXPECT_EQ(deliver(withcrc({0x01, 200, 0x00, 0x00, 'f'})), std::vector<Bytes>{{'f'}});
+    EXPECT_EQ(peer_.receive(), withcrc({0x00, 0x00, 200}));
+    // The sender has everything up to 200 acknowledged (its list starts at
+    // 201), so its 101 is new, 156 ahead, though 101 was delivered before.
+    EXPECT_TRUE(deliver(withcrc({0x01, 101, 0x00, 0x00, 'n', 0x01, 201})).empty());
+    engineclock += 1;
+    poll();
+    EXPECT_TRUE(peer_.receive(50).empty());
+}
+
 TEST_F(Wire, UnacknowledgedListMakesTheReceiverAcknowledgeAgain) {
     deliver(withcrc({0x01, 0x00, 0x00, 0x00, 'a'}));
     EXPECT_EQ(peer_.receive(), withcrc({0x00, 0x00, 0x00}));
@@ -180,7 +202,27 @@ struct HostileCase {
     std::vector<Bytes> delivered;
 };
 
+// Five records that fill a datagram of exactly MAXDATAGRAM bytes, and
+// what they deliver.
+Bytes fullsizedatagram(std::vector<Bytes> *payloads) {
+    Bytes contents = {5};
+    for (int n = 0; n < 5; n++) {
+        int length = n < 4 ? MAXMESSAGE : MAXDATAGRAM - 5 - 4 * (MAXMESSAGE + 3) - 3;
+        Bytes payload(size_t(length), uint8_t('a' + n));
+        contents.insert(contents.end(), {uint8_t(n), uint8_t(length - 1), 0});
+        contents.insert(contents.end(), payload.begin(), payload.end());
+        payloads->push_back(payload);
+    }
+    return withcrc(contents);
+}
+
 TEST_F(Wire, HostileDatagramsAreCountedAndDropped) {
+    std::vector<Bytes> fullpayloads;
+    Bytes full = fullsizedatagram(&fullpayloads);
+    EXPECT_EQ(full.size(), size_t(MAXDATAGRAM));
+    // Sound up to the buffer's end: what a receiver that cuts would take.
+    Bytes oversized = full;
+    oversized.insert(oversized.end(), 40, 0x55);
     Bytes good = withcrc({0x01, 0x00, 0x00, 0x00, 'g'});
     Bytes badcrc = good;
     badcrc[0] ^= 1;
@@ -197,6 +239,8 @@ TEST_F(Wire, HostileDatagramsAreCountedAndDropped) {
         {"header cut short", withcrc({0x02, 0, 0, 0, 'g', 1}), false, 1, {{'g'}}},
         {"unack list past the end", withcrc({0x01, 0, 0, 0, 'g', 200, 0x00}), false, 0, {{'g'}}},
         {"ack list of strangers' numbers", withcrc({0x01, 0, 0, 0, 'g', 0, 77, 0xFF, 0xFF}), false, 0, {{'g'}}},
+        {"larger than the receive buffer", oversized, false, 1, {}},
+        {"exactly the receive buffer", full, false, 0, fullpayloads},
     };
     RawPeer stranger;
     for (const HostileCase &c : cases) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "../support/testfiles.h"
+#include "console.h"
 #include "platform.h"
 
 namespace {
@@ -198,7 +199,15 @@ TEST(Script, LinesAndErrors) {
     setinputscript("", 0);
 }
 
-TEST(Keys, QueueHoldsPressesOnly) {
+// Keys go to the console first: every test starts with it closed, whatever
+// an earlier test of this program left open.
+class Keys : public ::testing::Test {
+protected:
+    void SetUp() override { OSD_SetVisible(0); }
+    void TearDown() override { OSD_SetVisible(0); }
+};
+
+TEST_F(Keys, QueueHoldsPressesOnly) {
     startinput();
     keyevent(30, 1);
     keyevent(30, 0);
@@ -222,7 +231,7 @@ namespace {
 uint64_t fakemicroseconds = 0;
 uint64_t readfakemicroseconds() { return fakemicroseconds; }
 
-TEST(Keys, HeldKeyRepeatsAfter250ThenEvery30) {
+TEST_F(Keys, HeldKeyRepeatsAfter250ThenEvery30) {
     settimersource(readfakemicroseconds, 1000000);
     startinput();
     fakemicroseconds = 5000000;
@@ -245,7 +254,7 @@ TEST(Keys, HeldKeyRepeatsAfter250ThenEvery30) {
 
 // A re-press restarts the first delay; the latest press is the key that
 // repeats, and letting go of another key does not stop it.
-TEST(Keys, RepeatFollowsTheLatestPress) {
+TEST_F(Keys, RepeatFollowsTheLatestPress) {
     settimersource(readfakemicroseconds, 1000000);
     startinput();
     enum { press, release, poll };
@@ -295,7 +304,7 @@ TEST(Mouse, LastMotionOfBatchAndWheelPulse) {
 namespace {
 
 // Holding a lock key or the console's toggle key acts once, however long it is held.
-TEST(Keys, ToggleKeysDoNotRepeat) {
+TEST_F(Keys, ToggleKeysDoNotRepeat) {
     settimersource(readfakemicroseconds, 1000000);
     startinput();
     for (int code : {58, 69, 70}) {
@@ -308,6 +317,7 @@ TEST(Keys, ToggleKeysDoNotRepeat) {
         }
         EXPECT_EQ((keyqueuehead / 2 + 32 - before) % 32, 1) << code;
         keyevent(code, 0);
+        OSD_SetVisible(0);  // the console's toggle key opened it, if it runs
     }
     stopinput();
     settimersource(nullptr, 0);

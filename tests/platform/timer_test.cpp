@@ -12,6 +12,7 @@ struct TimerTest : ::testing::Test {
     void SetUp() override {
         fakecounter = 0;
         engineclock = 0;
+        callbacks = 0;
         settimersource(readfake, 1000000);
     }
     void TearDown() override {

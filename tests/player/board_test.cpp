@@ -24,6 +24,7 @@ TEST(BoardScan, MirrorsTakeTheirTilesAndASecondWallReusesTheSectorsMirror) {
     walls[3].masktile = MIRRORMASKTILE;
     walls[3].flags = 0x20;
     walls[0].tagkind = 1;
+    cleareffecttables();  // as board preparation does before the scan
     scanboardwalls();
     ASSERT_EQ(mirrorcount, 2);
     EXPECT_EQ(mirrorwalls[0], east);

@@ -55,19 +55,33 @@ std::string contents(const char *name, uint8_t archiveonly) {
     return out;
 }
 
-// The archive table only grows, so one set of archives serves every test:
-// damaged ones (refused, not counted), then A, B, a missing file and C.
+// The archive table only grows, so one set of archives serves every test,
+// also of a repeated run: damaged ones (refused, not counted), then A, B, a
+// missing file and C. They are closed and removed when the program ends.
 class Archives : public ::testing::Test {
 protected:
     static inline std::string dir, oldcwd;
     static inline std::vector<int> damagedresults;
     static inline int first, second, missing, third, fifth;
 
+    struct Cleanup {
+        ~Cleanup() {
+            if (dir.empty()) return;
+            closegroupfiles();
+            std::filesystem::remove_all(dir);
+        }
+    };
+
     static void SetUpTestSuite() {
+        oldcwd = std::filesystem::current_path();
+        if (!dir.empty()) {
+            std::filesystem::current_path(dir);
+            return;
+        }
+        static Cleanup cleanup;
         char tmpl[] = "/tmp/archivetestXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        oldcwd = std::filesystem::current_path();
         std::filesystem::current_path(dir);
 
         const Entries sample = {{"ONE.DAT", "one"}, {"TWO.DAT", "two!"}};
@@ -111,11 +125,7 @@ protected:
         third = addgroupfile("c.grp");
         fifth = addgroupfile("a.grp");
     }
-    static void TearDownTestSuite() {
-        closegroupfiles();
-        std::filesystem::current_path(oldcwd);
-        std::filesystem::remove_all(dir);
-    }
+    static void TearDownTestSuite() { std::filesystem::current_path(oldcwd); }
 };
 
 TEST_F(Archives, DamagedDirectoriesAreRefusedAndTheTableHoldsFour) {

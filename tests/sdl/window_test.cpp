@@ -31,6 +31,10 @@ struct Window : ::testing::Test {
         unsetenv("TESSEL_HEADLESS");
         unsetenv("TESSEL_SCRIPT");
         settimersource(fakeclock, 1000);
+        // A repeated run starts without a mode, as the process does: the
+        // last run's window closed with its platform.
+        modewidth = modeheight = -1;
+        modefullscreen = 0;
         usewindowedbackend();
         startplatform();
         starttimer(TIMERRATE);
@@ -327,6 +331,7 @@ TEST_F(Window, AltEnterTogglesFullScreenAndKeepsTheFrame) {
     key(SDL_SCANCODE_RETURN, true);
     pumpsystemevents();
     EXPECT_EQ(keydown[28], 1);
+    resize(320, 240);  // the server may take its time; later tests expect the window's own size
 }
 
 TEST_F(Window, MouseMotionIsSummedUntilTaken) {
