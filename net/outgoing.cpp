@@ -172,13 +172,17 @@ int64_t netstate::nowmilliseconds() {
 // message at shut-down) would never leave the machine.
 void netstate::flushoutgoing(int milliseconds) {
     if (!networkactive || !net->socketopen) return;
+    constexpr int64_t FLUSHSILENCE = 2000;
     int64_t start = nowmilliseconds(), lastresend = start;
     for (;;) {
+        int64_t now = nowmilliseconds();
+        // A player silent for this long will not acknowledge in time either
+        // (one that vanished, whose going ends the game).
         bool waiting = false;
         forchain([&](int p) {
-            if (p != myplayer && net->peers[p].outhead != net->peers[p].outtail) waiting = true;
+            const Peer &q = net->peers[p];
+            if (p != myplayer && q.outhead != q.outtail && now - q.lastheard < FLUSHSILENCE) waiting = true;
         });
-        int64_t now = nowmilliseconds();
         if (!waiting || now - start >= milliseconds) break;
         if (now - lastresend >= 20) {
             lastresend = now;

@@ -97,6 +97,43 @@ TEST_F(NetGame, SlaveTakesTicksOnlyFromTheMaster) {
     EXPECT_EQ(queued(), 1);
 }
 
+// Only the master sends ticks: one from a slave is dropped there, and
+// what the slave sends after it is taken as before.
+TEST_F(NetGame, MasterDropsATickFromASlaveAndTakesWhatFollows) {
+    start(0, 3);
+    deliver(1, {0, 0x10, 0x00, 5});
+    EXPECT_EQ(queued(), 0);
+    deliver(1, {1, 0x01, 7});
+    EXPECT_EQ(latestinput[1].forward, 7);
+    testing::internal::CaptureStderr();
+    deliver(1, {255, 1});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Player 2 left the game.\n");
+    EXPECT_EQ(keydown[ESCAPEKEY], 1);
+    keydown[ESCAPEKEY] = 0;
+}
+
+// A leave names its sender; one naming another player tells of a player
+// that stopped answering, and the game's exit code says so.
+TEST_F(NetGame, ALeaveSaysWhoEndedTheGameAndWhy) {
+    const struct { uint8_t named; const char *text; int exitcode; } cases[] = {
+        {0, "Player 1 left the game.\n", 0},
+        {2, "Player 3 stopped answering; the game ends.\n", EXITPLAYERLOST},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TearDown();
+        peers_.clear();
+        std::memset(number_, 0, sizeof number_);
+        start(1, 3);
+        testing::internal::CaptureStderr();
+        deliver(0, {255, c.named});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text);
+        EXPECT_EQ(keydown[ESCAPEKEY], 1);
+        EXPECT_EQ(netgameexitcode(), c.exitcode);
+        keydown[ESCAPEKEY] = 0;
+    }
+}
+
 TEST_F(NetGame, MasterTakesInputsAndBroadcastsOnlyChanges) {
     start(0, 3);
     deliver(1, {1, 0x01, 7});
@@ -235,7 +272,9 @@ TEST_F(NetGame, LeaveChatAndHandshakeMessages) {
     EXPECT_EQ(messagelength, MESSAGESIZE - 1);
     EXPECT_EQ(std::strlen(messagetext), size_t(MESSAGESIZE - 1));
     keydown[ESCAPEKEY] = 0;
+    testing::internal::CaptureStderr();
     deliver(0, {255, 0});
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(keydown[ESCAPEKEY], 1);
     keydown[ESCAPEKEY] = 0;
 }
