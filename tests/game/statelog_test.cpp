@@ -1,5 +1,6 @@
 // What the state hash covers.
 #include <gtest/gtest.h>
+#include <cstring>
 #include "game.h"
 #include "geometry.h"
 #include "world.h"
@@ -17,6 +18,13 @@ TEST(StateHash, CoversSimulatedStateOnly) {
     sectors[0] = Sector{};
     gameclock = 0;
     randstate = 17;
+    // The changes below are undone to these values, whatever earlier tests left.
+    std::memset(tickinput, 0, sizeof tickinput);
+    std::memset(moduletable, 0, sizeof moduletable);
+    std::memset(effects, 0, sizeof effects);
+    effectcount = 2;
+    sendclock = 0;
+    sectors[5] = Sector{};
     registerstateblock(moduletable, sizeof moduletable);
     registerstateblock(moduletable, sizeof moduletable);  // a second registration changes nothing
     registerstatetable(effects, sizeof effects[0], &effectcount, 8);

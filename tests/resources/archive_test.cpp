@@ -64,9 +64,11 @@ protected:
     static inline std::vector<int> damagedresults;
     static inline int first, second, missing, third, fifth;
 
+    // Only in this process: a death test's child ends through exit too.
     struct Cleanup {
+        pid_t owner = getpid();
         ~Cleanup() {
-            if (dir.empty()) return;
+            if (dir.empty() || getpid() != owner) return;
             closegroupfiles();
             std::filesystem::remove_all(dir);
         }
