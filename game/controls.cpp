@@ -8,6 +8,8 @@
 #include "fixed.h"
 #include "game.h"
 #include "platform.h"
+#include "player.h"
+#include "playermotion.h"
 #include "render.h"
 
 PlayerInput localinput;
@@ -29,6 +31,7 @@ constexpr int KEYM = 50, KEYV = 47, KEYP = 25;
 constexpr int KEYROLLLEFT = 26, KEYROLLRIGHT = 27, KEYAPOSTROPHE = 40;
 constexpr int KEYPADMINUS = 74, KEYPADPLUS = 78;
 constexpr int KEYPADEND = 79, KEYPAD4 = 75, KEYPAD5 = 76, KEYPAD6 = 77, KEYPAD8 = 72;
+constexpr int KEYEND = 207;
 constexpr int32_t TURNSTEP = 48, MOVESTEP = 24;
 constexpr int32_t TURNDECAY = 36, MOVEDECAY = 6;
 constexpr int32_t MURKMAX = 16384, MURKMIN = 128;
@@ -88,6 +91,39 @@ void rollkeys() {
     if (down(KEYAPOSTROPHE)) tiltangle = 1536;
 }
 
+bool levelling = false;
+
+// This machine's pitch once every input it has queued is simulated: the
+// last simulated pitch (predicted, on a machine that is not the first
+// player) stepped by the look bits of the inputs still waiting.
+int32_t queuedpitch() {
+    bool predicted = myplayer != firstplayer;
+    int32_t pitch = predicted ? predpitch : plrpitch[myplayer];
+    PlayerBody body{};
+    body.pitch = &pitch;
+    int32_t head = queuehead[myplayer] & (INPUTQUEUESIZE - 1);
+    for (int32_t at = (predicted ? predictplace : queuetail) & (INPUTQUEUESIZE - 1), n = 0;
+         at != head && n < INPUTQUEUESIZE; at = (at + 1) & (INPUTQUEUESIZE - 1), n++)
+        lookbody(body, inputqueue[at][myplayer]);
+    return pitch;
+}
+
+// End levels the view: each input carries the look bit towards level until
+// the inputs already queued take the pitch there. Only the look bits go
+// out, so every machine simulates it as if the keys had been pressed. A
+// look key takes over at once; a dying player's pitch is the fall's.
+uint16_t levelview(uint16_t buttons) {
+    if (!typing && down(KEYEND)) levelling = true;
+    if ((buttons & (BUTTONLOOKUP | BUTTONLOOKDOWN)) || plrhealth[myplayer] < 0) levelling = false;
+    if (!levelling) return buttons;
+    int32_t pitch = queuedpitch();
+    if (pitch > PITCHLEVEL - 4 && pitch < PITCHLEVEL + 4) {
+        levelling = false;
+        return buttons;
+    }
+    return uint16_t(buttons | (pitch < PITCHLEVEL ? BUTTONLOOKUP : BUTTONLOOKDOWN));
+}
+
 // Held keys copy into their bits; the mouse buttons count on a press.
 uint16_t buttonbits(int32_t mouse) {
     uint32_t b = uint32_t(weaponsel & 7) << BUTTONWEAPONSHIFT;
@@ -143,6 +179,7 @@ void resetcontrols() {
     typing = 0;
     typedlength = 0;
     tiltangle = 0;
+    levelling = false;
     localinput = PlayerInput{};
 }
 
@@ -166,7 +203,7 @@ void readcontrols() {
     in.forward = int8_t(clamp(int64_t(clamp(controlforward, -120, 119)) - 8 * int64_t(mousey), -128, 127));
     in.strafe = int8_t(clamp(controlstrafe, -120, 119));
     in.turn = int8_t(clamp(int64_t(clamp(controlturn, -112, 111)) + 8 * int64_t(mousex), -128, 127));
-    in.buttons = buttonbits(mouse);
+    in.buttons = levelview(buttonbits(mouse));
     localinput = in;
 
     settingkeys();

@@ -106,6 +106,27 @@ TEST_F(HeadlessRun, ShippedBoardRunsTheSameTwice) {
 }
 
 // A fatal stop is a failure to whoever ran the program.
+// End levels the view by sending the look-down bit exactly as long as
+// holding Page Up for the same steps would: the two runs are the same game.
+TEST_F(HeadlessRun, EndLevelsTheViewAsTheLookKeysWould) {
+    const fs::path data = fs::path(TESSEL_BUILD_DIR) / "data";
+    if (!fs::exists(data / "nukeland.map")) GTEST_SKIP() << "no game data built";
+    for (const auto &entry : fs::directory_iterator(data))
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), dir / entry.path().filename());
+    // Page Down (209) looks up for inputs 1..19: 19 steps of 4 above level,
+    // so levelling takes 19 inputs from the 25th, as Page Up (201) held to the 44th.
+    const char *lookup = "1 down 209\n20 up 209\n";
+    auto play = [&](const std::string &rest, const char *log) {
+        std::ofstream(dir / "script.txt") << lookup << rest << "70 quit\n";
+        EXPECT_EQ(run("", log), 0);
+        return readfile(dir / log);
+    };
+    std::string levelled = play("25 down 207\n26 up 207\n", "end.log");
+    EXPECT_EQ(levelled, play("25 down 201\n44 up 201\n", "pageup.log"));
+    EXPECT_NE(levelled, play("", "none.log"));
+    EXPECT_NE(levelled, play("25 down 201\n45 up 201\n", "onemore.log"));
+}
+
 TEST_F(HeadlessRun, MissingBoardEndsWithFailure) {
     EXPECT_EQ(run("nosuchboard", "c.log"), 1);
     EXPECT_NE(readfile(dir / "stderr.txt").find("Board not found"), std::string::npos);

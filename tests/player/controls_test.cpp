@@ -7,6 +7,7 @@
 #include "controls.h"
 #include "game.h"
 #include "platform.h"
+#include "player.h"
 
 namespace {
 
@@ -170,6 +171,51 @@ TEST_F(Controls, EnterOnAnEmptyLineAndBackspaceOnAnEmptyLineEndTyping) {
         EXPECT_FALSE(chattyping()) << end;
         EXPECT_EQ(typedlength, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// End counts the look steps still waiting in the queue: from a pitch of 120
+// with three look-down inputs queued (108 once simulated) it asks for two
+// more steps and then stops at level, on the first player's machine (from
+// the simulated pitch) and on another (from the predicted one).
+TEST_F(Controls, EndLevelsCountingTheQueuedLookSteps) {
+    for (bool slave : {false, true}) {
+        SCOPED_TRACE(slave ? "predicted" : "simulated");
+        resetcontrols();
+        std::memset(inputqueue, 0, sizeof inputqueue);
+        firstplayer = 0;
+        myplayer = int16_t(slave ? 1 : 0);
+        plrhealth[myplayer] = 100;
+        const int32_t from = 120;  // five steps of 4 above level (100)
+        (slave ? predpitch : plrpitch[myplayer]) = from;
+        const int32_t start = 250;  // across the ring's wrap
+        (slave ? predictplace : queuetail) = start;
+        auto queue = [&](int n, uint16_t buttons) {
+            for (int i = 0; i < n; i++) {
+                inputqueue[queuehead[myplayer]][myplayer].buttons = buttons;
+                queuehead[myplayer] = (queuehead[myplayer] + 1) & (INPUTQUEUESIZE - 1);
+            }
+        };
+        queuehead[myplayer] = start;
+        queue(3, BUTTONLOOKDOWN);  // 108 once they are simulated
+        hold({207});
+        int asked = 0;
+        for (int sample = 0; sample < 6; sample++) {
+            readcontrols();
+            hold({});
+            if (localinput.buttons & BUTTONLOOKUP) ADD_FAILURE() << "looked up at sample " << sample;
+            bool down = localinput.buttons & BUTTONLOOKDOWN;
+            asked += down;
+            queue(1, localinput.buttons);
+        }
+        EXPECT_EQ(asked, (from - 100) / 4 - 3);
+    }
+    myplayer = 0;
+    plrpitch[0] = predpitch = 100;
+    queuetail = predictplace = queuehead[0] = queuehead[1] = 0;
 }
 
 }  // namespace
