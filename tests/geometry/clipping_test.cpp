@@ -196,4 +196,31 @@ TEST_F(Clipping, ASlideTakesUpToThreeSteps) {
     EXPECT_GT(y, yc + 200);  // it did slide along the second wall
 }
 
+
+// With a third wall across the second slide, the third step ends where the
+// slide meets it: the budget is spent, whatever is left of the move. The
+// third wall is the top face of a block that juts through the slanting wall,
+// running from (2382, 1332) in the direction (-1200, 400); its clip line
+// lies 128 further up and left on both axes.
+TEST_F(Clipping, TheThirdHitSpendsTheSlideBudget) {
+    const int s = addsector({{{0, 0}, {2048, 0}, {2048, 1000}, {548, 4000}, {0, 4000}},
+                             {{2382, 1332}, {1182, 1732}, {1182, 2000}, {2382, 2000}}});
+    int32_t x = 1900, y = 200;
+    int16_t sector = int16_t(s);
+    movewithclipping(&x, &y, 0, &sector, 100 << 14, 2000 << 14, WALLDIST, CEILDIST, FLORDIST, GAMEMASK);
+    // The second slide starts on the slanting wall's clip line under x = 1919
+    // and heads along (-1500, 3000) by the projection of the rest, (0, 2200 -
+    // yc); it meets the block's clip line where the two lines cross.
+    const double yc = 872 + (1920 - 1919) * 2.0;
+    const double along = (2200 - yc) * 3000 / (1500.0 * 1500 + 3000.0 * 3000);
+    const double dx = -1500 * along, dy = 3000 * along;
+    // Solve (1919, yc) + u (dx, dy) = (2254, 1204) + w (-1200, 400).
+    const double det = dx * 400 - dy * -1200;
+    const double u = ((2254 - 1919) * 400 - (1204 - yc) * -1200) / det;
+    ASSERT_GT(u, 0.2);
+    ASSERT_LT(u, 0.8);
+    EXPECT_NEAR(x, 1919 + u * dx, 3);
+    EXPECT_NEAR(y, yc + u * dy, 3);
+}
+
 } // namespace
