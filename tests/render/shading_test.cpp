@@ -32,6 +32,7 @@ struct WallCase {
     uint8_t sectormurk;
     int8_t dark;
     int32_t width;
+    int32_t spread = 65536;
 };
 
 // A wall square to the view at depth D has a column depth of
@@ -41,6 +42,7 @@ TEST(Shading, WallsDarkenWithDepth) {
         {0, 512, 0, 0, 320},      {0, 4096, 0, 0, 320},    {-800, 4096, 0, 0, 320}, {900, 4096, 0, 0, 320},
         {0, 4096, 16, 0, 320},    {-500, 2048, 48, 0, 320}, {0, 4096, 0, 5, 320},    {0, 4096, 0, -3, 320},
         {-900, 16384, 0, 0, 320}, {0, 4096, 0, 0, 640},    {-600, 3000, 7, 2, 1024},
+        {0, 4096, 0, 0, 320, 98304}, {-300, 4096, 0, 0, 640, 40000},
     };
     for (const WallCase &c : cases) {
         reset(SHADES);
@@ -49,8 +51,10 @@ TEST(Shading, WallsDarkenWithDepth) {
         sectors[0].murk = c.sectormurk;
         walls[wallat(0, 1024, -1024)].dark = c.dark;
         Frame f(c.width, c.width * 5 / 8, c.width);
+        setviewaspect(c.spread, pixelaspect);
         drawview(c.eyex, 0, 0, 0, 100, 0);
-        const int32_t depth = fixmul19((1024 - c.eyex) << 8, rowscalerecip);
+        // The view depth carries the spread: D * (cos * spread >> 16) >> 6.
+        const int32_t depth = fixmul19(int32_t((int64_t(1024 - c.eyex) * fixmul16(16384, c.spread)) >> 6), rowscalerecip);
         const int32_t expected = shadeof(fixmul16(depth, bysector(wallmurk(c.murk), c.sectormurk)), c.dark);
         EXPECT_EQ(levelof(f.at(viewhalfwidth, horizonrow), WALLCOLOUR), expected)
             << c.eyex << " murk " << c.murk << " sector " << int(c.sectormurk) << " dark " << int(c.dark);
@@ -62,11 +66,13 @@ struct FlatCase {
     uint8_t sectormurk;
     int8_t dark;
     int which;  // 0 ceiling, 1 floor
+    int32_t spread = 65536;
 };
 
 const FlatCase flatcases[] = {
     {0, 512, 0, 0, 1},    {0, 512, 0, 0, 0},    {-4000, 1024, 0, 0, 1}, {5000, 512, 0, 0, 0},
     {0, 512, 32, 0, 1},   {0, 768, 9, 3, 0},    {2000, 512, 0, -2, 1},  {0, 2048, 0, 0, 1},
+    {0, 1024, 0, 0, 1, 98304}, {0, 512, 0, 0, 0, 40000},
 };
 
 // Row y of a flat surface zd from the eye lies at the row distance
@@ -80,11 +86,11 @@ int32_t flatshade(const FlatCase &c, int32_t y) {
 }
 
 // The rows the surface covers in the middle column, nearer than the far
-// wall: a row r from the horizon shows the surface at 8 |zd| rowscale /
-// (65536 |r|).
+// wall: a row r from the horizon shows the surface at a view depth of
+// 8 |zd| rowscale / (65536 |r|), the world distance times spread / 65536.
 void surfacerows(const FlatCase &c, int32_t &first, int32_t &last) {
     const int64_t zd = c.which ? 8192 - c.eyez : 8192 + c.eyez;
-    const int32_t nearest = int32_t(zd * 8 * rowscale / (int64_t(65536) * 14000)) + 1;
+    const int32_t nearest = int32_t(zd * 8 * rowscale / (int64_t(c.spread) * 14000)) + 1;
     if (c.which) {
         first = horizonrow + nearest;
         last = viewheight - 1;
@@ -103,6 +109,7 @@ Frame drawflatroom(const FlatCase &c, bool sloped) {
     // A slope of 0 lies where the flat surface does.
     if (sloped) (c.which ? sectors[0].floorflags : sectors[0].ceilflags) = 2;
     Frame f(320, 200, 320);
+    setviewaspect(c.spread, pixelaspect);
     drawview(0, 0, c.eyez, 0, 100, 0);
     return f;
 }
