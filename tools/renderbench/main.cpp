@@ -11,10 +11,13 @@
 #include <cstring>
 #include <vector>
 
+#include "game.h"
 #include "geometry.h"
+#include "masked.h"
 #include "platform.h"
 #include "present.h"
 #include "render.h"
+#include "spriteboard.h"
 #include "synthetic.h"
 #include "tables.h"
 #include "tiles.h"
@@ -113,9 +116,9 @@ int main(int argc, char **argv) {
     loadenginetables();
     loadbasepalette();
     BenchStart start{};
-    if (std::strcmp(argv[1], "@synthetic") == 0) {
+    if (std::strcmp(argv[1], "@synthetic") == 0 || std::strcmp(argv[1], "@sprites") == 0) {
         fillmissingtables();
-        start = buildsyntheticboard();
+        start = std::strcmp(argv[1], "@sprites") == 0 ? buildspriteboard() : buildsyntheticboard();
     } else {
         if (loadpics("tiles000.art", 32 << 20) != 0) {
             std::fprintf(stderr, "renderbench: cannot read the tile files\n");
@@ -126,7 +129,11 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "renderbench: cannot read board %s\n", argv[1]);
             return 1;
         }
+        loadvoxelmodel(0, "voxel000.qvx");
+        loadvoxelmodel(1, "voxel001.qvx");
     }
+    for (int i = 0; i < SPRITELIMIT; i++) keepspriteoldposition(i);
+    const bool masked = !std::getenv("RENDERBENCH_NOSPRITES");
     std::vector<uint8_t> frame(size_t(width) * size_t(height));
     if (setrendertarget(frame.data(), width, height, width) != 0) return 1;
     const std::vector<Waypoint> path = camerapath(start);
@@ -162,10 +169,17 @@ int main(int argc, char **argv) {
         heightsat(sector, x, y, &ceil, &floor);
         const int32_t z = int32_t(floor - (int64_t(floor) - ceil) / 4);
         const double heading = std::atan2(dy, dx);
-        const int32_t angle = int32_t(heading * 1024.0 / 3.14159265358979) + int32_t(300 * std::sin(i * 0.05));
+        const int32_t angle = int32_t(heading * 1024.0 / 3.14159265358979) + (start.steady ? 0 : int32_t(300 * std::sin(i * 0.05)));
         const int32_t horizon = 100 + int32_t(40 * std::sin(i * 0.031));
         const auto t0 = std::chrono::steady_clock::now();
         drawview(x, y, z, angle & 2047, horizon, sector);
+        if (masked) {
+            adjustviewsprites(x, y, FULLBLEND);
+            drawmaskedpass();
+        } else {
+            viewspritecount = 0;
+            maskedwallcount = 0;
+        }
         const auto t1 = std::chrono::steady_clock::now();
         const double shown = timepresent(frame.data(), width, height, width);
         if (i >= 0) {
@@ -186,6 +200,7 @@ int main(int argc, char **argv) {
                 median * 1e6 / (double(width) * double(height)));
     if (presenting)
         std::printf(" present_median_ms=%.3f frame_median_ms=%.3f", medianof(presents), medianof(wholes));
+    if (!masked) std::printf(" sprites=off");
     std::printf("\n");
     stoppresent();
     return 0;

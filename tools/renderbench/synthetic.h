@@ -6,6 +6,7 @@
 struct BenchStart {
     int32_t x, y, z;
     int16_t angle, sector;
+    bool steady = false;  // the camera keeps its heading along the path
 };
 
 // Fills the sine, arctangent and shade tables when the data files left
