@@ -95,6 +95,57 @@ inline void opaquequad(int32_t count, uint8_t *dest, const RowIndex &row) {
     quadpos[2] = int32_t(v2); quadpos[3] = int32_t(v3);
 }
 
+// Four masked columns side by side; the pointers and positions stay in
+// registers (a byte store may alias the shared words).
+template <bool Wrap, int Shift = 0>
+inline void maskedquad(int32_t count, uint8_t *dest, const RowIndex &row) {
+    const int s = Shift ? Shift : row.shift;
+    uint32_t v0 = uint32_t(quadpos[0]), v1 = uint32_t(quadpos[1]);
+    uint32_t v2 = uint32_t(quadpos[2]), v3 = uint32_t(quadpos[3]);
+    const uint32_t s0 = uint32_t(quadstep[0]), s1 = uint32_t(quadstep[1]);
+    const uint32_t s2 = uint32_t(quadstep[2]), s3 = uint32_t(quadstep[3]);
+    const uint8_t *t0 = quadtexture[0], *t1 = quadtexture[1], *t2 = quadtexture[2], *t3 = quadtexture[3];
+    const uint8_t *h0 = quadshade[0], *h1 = quadshade[1], *h2 = quadshade[2], *h3 = quadshade[3];
+    const intptr_t p = pitch;
+    for (int32_t k = 0; k < count; k++, dest += p) {
+        const uint8_t a = t0[Wrap ? row(v0) : v0 >> s], b = t1[Wrap ? row(v1) : v1 >> s];
+        const uint8_t c = t2[Wrap ? row(v2) : v2 >> s], d = t3[Wrap ? row(v3) : v3 >> s];
+        if (a != 255) dest[0] = h0[a];
+        if (b != 255) dest[1] = h1[b];
+        if (c != 255) dest[2] = h2[c];
+        if (d != 255) dest[3] = h3[d];
+        v0 += s0; v1 += s1; v2 += s2; v3 += s3;
+    }
+    quadpos[0] = int32_t(v0); quadpos[1] = int32_t(v1);
+    quadpos[2] = int32_t(v2); quadpos[3] = int32_t(v3);
+}
+
+// Two translucent columns side by side, the blend order fixed per loop.
+template <bool Wrap, bool Table, int Source = 0>
+inline void blendpair(int32_t vright, int32_t stepleft, const uint8_t *texleft, const uint8_t *texright,
+                      int32_t vleft, uint8_t *dest, uintptr_t end, const RowIndex &row) {
+    uint32_t vl = uint32_t(vleft), vr = uint32_t(vright);
+    const uint32_t sl = uint32_t(stepleft), sr = uint32_t(drawparama);
+    const uint8_t *hl = pairshade[0], *hr = pairshade[1];
+    const uint8_t *tab = blendtab;
+    const intptr_t p = pitch;
+    const int s = row.shift;
+    auto mix = [tab](uint8_t src, uint8_t dst) -> uint8_t {
+        if constexpr (!Table) return src;
+        else return Source ? tab[(unsigned(src) << 8) | dst] : tab[(unsigned(dst) << 8) | src];
+    };
+    do {
+        const uint8_t a = texleft[Wrap ? row(vl) : vl >> s], b = texright[Wrap ? row(vr) : vr >> s];
+        if (a != 255) dest[0] = mix(hl[a], dest[0]);
+        if (b != 255) dest[1] = mix(hr[b], dest[1]);
+        vl += sl;
+        vr += sr;
+        dest += p;
+    } while (reinterpret_cast<uintptr_t>(dest) < end);
+    drawparama = int32_t(vl);
+    drawparamb = int32_t(vr);
+}
+
 // Column walk: count - 1 pixels, the texture pointer stepping along a line.
 template <int Kind>  // 0 opaque, 1 masked, 2 translucent
 void walkcolumn(const Walk &w, uint32_t rowacc, int32_t count, uint32_t colacc,
@@ -189,16 +240,17 @@ int32_t drawmaskedcolumn(int32_t vstep, const uint8_t *shaderow, int32_t countle
 void drawmaskedcolumnquad(int32_t count, uint8_t *dest) {
     if (count <= 0) return;
     RowIndex row(maskedshift);
-    uint32_t v[4], step[4];
-    for (int c = 0; c < 4; c++) { v[c] = uint32_t(quadpos[c]); step[c] = uint32_t(quadstep[c]); }
-    for (int32_t k = 0; k < (count & 0xffff); k++, dest += pitch) {
-        for (int c = 0; c < 4; c++) {
-            uint8_t t = quadtexture[c][row(v[c])];
-            if (t != 255) dest[c] = quadshade[c][t];
-            v[c] += step[c];
-        }
+    count &= 0xffff;
+    if (row.height) {
+        maskedquad<true>(count, dest, row);
+        return;
     }
-    for (int c = 0; c < 4; c++) quadpos[c] = int32_t(v[c]);
+    switch (row.shift) {
+    case 24: maskedquad<false, 24>(count, dest, row); return;
+    case 25: maskedquad<false, 25>(count, dest, row); return;
+    case 26: maskedquad<false, 26>(count, dest, row); return;
+    default: maskedquad<false>(count, dest, row); return;
+    }
 }
 
 void setblendtable(const uint8_t *table) { blendtab = table; }
@@ -232,19 +284,14 @@ void blendpairsetup(int32_t shift, const uint8_t *shadeleft, const uint8_t *shad
 void drawblendcolumnpair(int32_t vright, int32_t stepleft, const uint8_t *texleft,
                          const uint8_t *texright, int32_t vleft, uint8_t *dest) {
     RowIndex row(pairshift);
-    uint32_t vl = uint32_t(vleft), vr = uint32_t(vright);
-    const uint32_t sl = uint32_t(stepleft), sr = uint32_t(drawparama);
     const uintptr_t end = reinterpret_cast<uintptr_t>(drawpairend);
-    do {
-        uint8_t a = texleft[row(vl)], b = texright[row(vr)];
-        if (a != 255) dest[0] = blend(pairshade[0][a], dest[0]);
-        if (b != 255) dest[1] = blend(pairshade[1][b], dest[1]);
-        vl += sl;
-        vr += sr;
-        dest += pitch;
-    } while (reinterpret_cast<uintptr_t>(dest) < end);
-    drawparama = int32_t(vl);
-    drawparamb = int32_t(vr);
+    if (!blendtab) blendpair<false, false>(vright, stepleft, texleft, texright, vleft, dest, end, row);
+    else if (row.height)
+        blendsource ? blendpair<true, true, 1>(vright, stepleft, texleft, texright, vleft, dest, end, row)
+                    : blendpair<true, true, 0>(vright, stepleft, texleft, texright, vleft, dest, end, row);
+    else
+        blendsource ? blendpair<false, true, 1>(vright, stepleft, texleft, texright, vleft, dest, end, row)
+                    : blendpair<false, true, 0>(vright, stepleft, texleft, texright, vleft, dest, end, row);
 }
 
 void voxelrunsetup(int32_t newpitch, const uint8_t *shaderow) {

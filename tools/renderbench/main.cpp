@@ -133,7 +133,8 @@ int main(int argc, char **argv) {
         loadvoxelmodel(1, "voxel001.qvx");
     }
     for (int i = 0; i < SPRITELIMIT; i++) keepspriteoldposition(i);
-    const bool masked = !std::getenv("RENDERBENCH_NOSPRITES");
+    const char *nosprites = std::getenv("RENDERBENCH_NOSPRITES");
+    const bool masked = !nosprites || !*nosprites || *nosprites == '0';
     std::vector<uint8_t> frame(size_t(width) * size_t(height));
     if (setrendertarget(frame.data(), width, height, width) != 0) return 1;
     const std::vector<Waypoint> path = camerapath(start);
