@@ -130,7 +130,7 @@ inline void blendpair(int32_t vright, int32_t stepleft, const uint8_t *texleft, 
     const uint8_t *tab = blendtab;
     const intptr_t p = pitch;
     const int s = row.shift;
-    auto mix = [tab](uint8_t src, uint8_t dst) -> uint8_t {
+    auto mix = [&](uint8_t src, uint8_t dst) -> uint8_t {
         if constexpr (!Table) return src;
         else return Source ? tab[(unsigned(src) << 8) | dst] : tab[(unsigned(dst) << 8) | src];
     };
