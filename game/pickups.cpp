@@ -29,28 +29,42 @@ void addflight(int owner, int32_t seconds) {
     showflighttime(owner);
 }
 
+struct HealthItem {
+    int16_t tile;
+    int32_t gain, volume;
+    int16_t delay;
+};
+constexpr HealthItem HEALTHITEMS[] = {{TILEHEALTH5, 5, 192, 7200}, {TILEHEALTH25, 25, 256, 21600}, {TILEHEALTH15, 15, 256, 14400}};
+
+struct AmmoItem {
+    int16_t tile;
+    void (*add)(int, int32_t);
+    int weapon;
+    int32_t delayper;  // the delay is (stretchx + stretchy) times this
+};
+constexpr AmmoItem AMMOITEMS[] = {
+    {TILEBOMBS, addbombs, 2, 60}, {TILEMISSILES, addmissiles, 3, 90}, {TILEGRABBERS, addgrabbers, 4, 120}};
+
 // Applies the item's effect for the owner (-1: gains dropped) and gives its
 // delay before it reappears; false when the sprite is not an item.
 bool takeitem(const Sprite &c, int owner, int16_t *delay) {
-    int32_t size = c.stretchx + c.stretchy, amount = size >> 1;
+    int32_t size = c.stretchx + c.stretchy;
     bool has = owner >= 0;
-    switch (c.tile) {
-    case TILEHEALTH5:
-        play("getstuff.wav", 127, 4032, 192);
-        if (has) addhealth(owner, 5);
-        *delay = 7200;
+    for (const HealthItem &item : HEALTHITEMS) {
+        if (c.tile != item.tile) continue;
+        play("getstuff.wav", 127, 4032, item.volume);
+        if (has) addhealth(owner, item.gain);
+        *delay = item.delay;
         return true;
-    case TILEHEALTH25:
-        play("getstuff.wav", 127, 4032, 256);
-        if (has) addhealth(owner, 25);
-        *delay = 21600;
+    }
+    for (const AmmoItem &item : AMMOITEMS) {
+        if (c.tile != item.tile) continue;
+        play("getstuff.wav", 127, 3520, 256);
+        if (has) item.add(owner, size >> 1), selectweapon(owner, item.weapon);
+        *delay = int16_t(size * item.delayper);
         return true;
-    case TILEHEALTH15:
-        play("getstuff.wav", 127, 4032, 256);
-        if (has) addhealth(owner, 15);
-        *delay = 14400;
-        return true;
-    case TILECORPSE: {
+    }
+    if (c.tile == TILECORPSE) {
         int32_t pitch = ((nextrandom() & 127) | 0x1100) - fixmul4(c.stretchx, c.stretchy);
         playsound("getstuff.wav", pitch, 208);
         int32_t food = fixmul8(c.stretchx, c.stretchy);
@@ -58,28 +72,13 @@ bool takeitem(const Sprite &c, int owner, int16_t *delay) {
         *delay = int16_t(size * 90);
         return true;
     }
-    case TILEBOMBS:
-        play("getstuff.wav", 127, 3520, 256);
-        if (has) addbombs(owner, amount), selectweapon(owner, 2);
-        *delay = int16_t(size * 60);
-        return true;
-    case TILEMISSILES:
-        play("getstuff.wav", 127, 3520, 256);
-        if (has) addmissiles(owner, amount), selectweapon(owner, 3);
-        *delay = int16_t(size * 90);
-        return true;
-    case TILEGRABBERS:
-        play("getstuff.wav", 127, 3520, 256);
-        if (has) addgrabbers(owner, amount), selectweapon(owner, 4);
-        *delay = int16_t(size * 120);
-        return true;
-    case TILEFLIGHT:
+    if (c.tile == TILEFLIGHT) {
         play("getstuff.wav", 127, 4032, 256);
         if (has) addflight(owner, size * 60);
         *delay = int16_t(size * 120);
         return true;
-    default: return false;
     }
+    return false;
 }
 
 bool closeinheight(int32_t z, const Sprite &c) {
