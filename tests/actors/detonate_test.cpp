@@ -2,6 +2,7 @@
 // monsters and creatures.
 #include <gtest/gtest.h>
 #include "actors.h"
+#include "controls.h"
 #include "draws.h"
 #include "fixture.h"
 #include "player.h"
@@ -91,6 +92,36 @@ TEST(Detonate, KillsMonstersAndBurstsCreaturesInReachAndMakesItsDebris) {
     }
     EXPECT_EQ(fireballs, 1);
     EXPECT_EQ(fragments, 12);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace actortest;
+
+TEST(Detonate, OnlyThisMachinesPlayerIsKnockedThroughItsControls) {
+    for (int16_t mine : {int16_t(0), int16_t(1)}) {
+        setup({{0, 0, 8192, 4096, -32768, 0}}, 2000, 2048);
+        nextplayer[0] = 1, nextplayer[1] = -1, playercount = 2;
+        plrx[1] = 6000, plry[1] = 2048, plrz[1] = plrz[0], plrsector[1] = 0;
+        plrangle[0] = plrangle[1] = 0;  // both face +x
+        myplayer = mine;
+        controlforward = controlstrafe = 0;
+        int b = put(0, LISTPROJECTILE, TILEBOMB, 1000, 2048, 16);
+        sprites[b].flags = FLAGMIDDLE;
+        sprites[b].worldz = plrz[0];
+        detonate(b);
+        // Player 0 is 1000 east of the blast, facing east: pushed forward by
+        // (dmg x cos 0) >> 14 = dmg. Player 1 is out of reach.
+        int64_t d2 = 1000 * 1000;
+        int32_t dmg = int32_t((32768 / ((d2 >> 16) + 4)) >> 5);
+        EXPECT_EQ(plrhealth[0], 100 - dmg);
+        EXPECT_EQ(controlforward, mine == 0 ? dmg : 0) << mine;
+        EXPECT_EQ(controlstrafe, 0);
+    }
+    myplayer = 0;
+    controlforward = 0;
 }
 
 }  // namespace

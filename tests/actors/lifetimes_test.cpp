@@ -119,3 +119,35 @@ TEST(Teleporters, PartnersShareALinkAndALoneOneSendsToItsOwnCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace actortest;
+
+TEST(Creatures, ACloneWaitsToGrowAndItsMakerActsOnlyOnce) {
+    setup({{0, 0, 8192, 4096, -32768, 0}}, 1024, 2048);
+    int c = put(0, LISTCREATURE, TILECREATURE, 5000, 2048, 64);
+    sprites[c].tagkind = 32 | 64;  // splits, also unseen
+    sprites[c].flags = FLAGBLOCKS;
+    // A seed whose first draw (r AND 255) is below 2: it splits.
+    int32_t seed = 0;
+    for (;; seed++) {
+        randstate = seed;
+        if ((nextrandom() & 255) < 2) break;
+    }
+    tickcount = c - 1;  // its turn comes on the next tick
+    randstate = seed;
+    actortick();
+    int clone = -1;
+    for (int i = firstinstatus[LISTCREATURE]; i >= 0; i = nextinstatus[i])
+        if (i != c) clone = i;
+    ASSERT_GE(clone, 0);
+    EXPECT_EQ(sprites[clone].stretchy, 38) << "made this tick, not visited in it";
+    EXPECT_EQ(sprites[clone].parent, c);
+    EXPECT_EQ(sprites[clone].worldx, 5000);
+    // 26 ticks of growing (38 to 64) before it acts at all.
+    for (int t = 0; t < 26; t++) actortick();
+    EXPECT_EQ(sprites[clone].stretchy, 64);
+}
+
+}  // namespace

@@ -131,3 +131,20 @@ TEST(Pickups, AGrabberInFlightCollectsOnItsWay) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace actortest;
+
+TEST(Pickups, TheFirstPlayerInTheChainTakesAnItemTwoTouch) {
+    setup({{0, 0, 4096, 4096}}, 2048, 2048);
+    nextplayer[0] = 1, nextplayer[1] = -1, playercount = 2;
+    plrx[1] = 2048, plry[1] = 2100, plrz[1] = plrz[0], plrsector[1] = 0;
+    plrhealth[0] = plrhealth[1] = 50;
+    put(0, LISTSTILL, TILEHEALTH25, 2048, 2060);
+    forplayers([](int p) { touchpickups(p, 0); });
+    EXPECT_EQ(plrhealth[0], 75);
+    EXPECT_EQ(plrhealth[1], 50) << "the second finds it hidden";
+}
+
+}  // namespace
