@@ -15,7 +15,7 @@
 #include "console.h"
 
 int32_t cfgfullscreen, cfgresolution, cfg2dresolution;
-int32_t cfgaspectcorrect, cfgvsync;
+int32_t cfgaspectcorrect, cfgvsync, cfgframecap;
 uint8_t cfgsamplerate;
 int32_t cfgmusic, cfgmouse;
 double cfgmousesensitivity;
@@ -114,6 +114,7 @@ void setresolution(int32_t v, int) { cfgresolution = cfg2dresolution = v; }
 void set2dresolution(int32_t v, int) { cfg2dresolution = v; }
 void setaspectcorrect(int32_t v, int) { cfgaspectcorrect = v != 0; }
 void setvsync(int32_t v, int) { cfgvsync = v != 0; }
+void setframecap(int32_t v, int) { cfgframecap = v; }
 void setsamplerate(int32_t v, int) { cfgsamplerate = uint8_t(v * 16); }
 void setmusic(int32_t v, int) { cfgmusic = v != 0; }
 void setmouse(int32_t v, int) { cfgmouse = v != 0; }
@@ -131,6 +132,7 @@ const Setting SETTINGS[] = {
     {"2dresolution", 10, 0, 15, "a mode index from 0 to 15", set2dresolution, 0},
     {"aspectcorrect", 10, INT32_MIN, INT32_MAX, FLAG, setaspectcorrect, 0},
     {"vsync", 10, INT32_MIN, INT32_MAX, FLAG, setvsync, 0},
+    {"framecap", 10, 0, 1000, "frames per second from 0 (no cap) to 1000", setframecap, 0},
     {"samplerate", 10, 0, 6, "a rate index from 0 to 6", setsamplerate, 0},
     {"music", 10, INT32_MIN, INT32_MAX, FLAG, setmusic, 0},
     {"mouse", 10, INT32_MIN, INT32_MAX, FLAG, setmouse, 0},
@@ -199,6 +201,7 @@ void resetconfig() {
     cfg2dresolution = 1;
     cfgaspectcorrect = 1;
     cfgvsync = 1;
+    cfgframecap = 0;
     cfgsamplerate = 0;
     cfgmusic = 0;
     cfgmouse = 0;

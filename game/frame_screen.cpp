@@ -96,6 +96,7 @@ void setupscreen() {
     frameshapehigh = native ? 0 : 3;
     aspectcorrection = uint8_t(cfgaspectcorrect ? 1 : 0);
     presentvsync = uint8_t(cfgvsync ? 1 : 0);
+    framecap = cfgframecap;
     if (setgraphicsmode(uint8_t(cfgfullscreen ? 1 : 0), w, h) < 0) {
         fatalmessage("Error setting video mode.\n");
         shutdownall();

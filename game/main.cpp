@@ -88,9 +88,16 @@ void mainloop() {
         frametimingstart();
         while (tickqueued()) runtick();
         frametimingticked();
-        composeframe(viewplayer, frameblend());
-        frametimingdrawn();
+        // Frames come as the display can take them; between them the
+        // controls are still sampled on time.
+        if (framedue()) {
+            composeframe(viewplayer, frameblend());
+            frametimingdrawn();
+        } else {
+            gametimerhook();
+        }
         updatesound();
+        if (!tickqueued()) waitforwork(int32_t(uint32_t(sendclock) + uint32_t(TICKCLOCK)), transportsocket());
     }
 }
 

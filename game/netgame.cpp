@@ -305,6 +305,7 @@ template <class Done>
 bool waitfor(Done done) {
     while (!done()) {
         receivemessages();
+        restuntil(int32_t(uint32_t(engineclock) + uint32_t(TICKCLOCK)), transportsocket());
         pumpsystemevents();
         takequitrequest();
         if (keydown[ESCAPEKEY]) {

@@ -32,8 +32,9 @@ void replayrecording() {
             runtick();
             position++;
         }
-        composeframe(viewplayer, frameblend());
+        if (framedue()) composeframe(viewplayer, frameblend());
         updatesound();
+        waitforwork(int32_t(uint32_t(gameclock) + uint32_t(TICKCLOCK)), -1);
         uint8_t viewcycle = keybindings[BINDVIEWCYCLE], mapmode = keybindings[BIND2DMODE];
         if (keydown[viewcycle]) {
             keydown[viewcycle] = 0;

@@ -13,6 +13,7 @@ extern int32_t cfgresolution;      // the game's resolution index, 0..15
 extern int32_t cfg2dresolution;    // the 2D resolution index, 0..15
 extern int32_t cfgaspectcorrect;   // classic modes shown at 4:3 (1) or filling the window (0)
 extern int32_t cfgvsync;           // presents wait for the display's refresh
+extern int32_t cfgframecap;        // frames per second when presents do not wait; 0 for no cap
 extern uint8_t cfgsamplerate;      // sample-rate index times 16
 extern int32_t cfgmusic, cfgmouse;
 extern double cfgmousesensitivity;

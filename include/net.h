@@ -58,6 +58,9 @@ NetStats netstats();
 // The port the socket is bound to, or -1 when none is open (netport 0
 // lets the system choose one).
 int32_t localport();
+// The socket's descriptor, for waiting until a datagram arrives; -1 when
+// none is open.
+int transportsocket();
 
 // ---- Message streams ---------------------------------------------------
 

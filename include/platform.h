@@ -116,6 +116,26 @@ int starttimer(int32_t rate);
 void stoptimer();
 void sampletimer();
 uint32_t millisecondclock();  // fraction of the current second, 2^32 - 1 = one second
+// Real nanoseconds until a sample would bring engineclock to target: 0 when
+// it already would, INT64_MAX when the timer is stopped.
+int64_t nanosecondsuntilclock(int32_t target);
+
+// ---- Rest between passes of the main loop ----
+
+// Frames per second the main loop keeps to where presents do not wait for
+// the display; 0 for no limit.
+extern int32_t framecap;
+// Whether the main loop draws a frame in this pass. Always, unless the
+// loop paces the frames itself (a cap, or a display that cannot wait);
+// then once per frame slot.
+bool framedue();
+// Sleeps until engineclock would reach nextclock, a datagram waits on fd
+// (-1 for none), a window event arrives or the next frame slot comes;
+// returns at once where frames set the pace (presents that wait, no cap)
+// and on the fast clock.
+void waitforwork(int32_t nextclock, int fd);
+// The same without regard to frames: for waits that draw none.
+void restuntil(int32_t nextclock, int fd);
 using TimerCallback = void (*)();
 TimerCallback settimercallback(TimerCallback callback);
 

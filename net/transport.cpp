@@ -177,6 +177,7 @@ void stoptransport() {
 }
 
 int32_t localport() { return net->socketopen ? net->boundport : -1; }
+int transportsocket() { return networkactive && net->socketopen ? net->socketfd : -1; }
 
 int awaitplayers() {
     if (!networkactive) return 0;

@@ -31,9 +31,12 @@ void headlesstitle(const char *) {}
 bool headlessstartuplog(const char *) { return false; }
 int headlesslistmodes(int32_t (*)[2], int, int32_t *, int32_t *) { return -1; }
 void headlessacquire(int, int) {}
-const PlatformBackend headlessbackend = {"headless", headlessstart, headlessstop, headlesspoll,
-                                         headlessopenmode, headlesspresent, headlesspalette, headlesstitle,
-                                         headlessstartuplog, headlesslistmodes, headlessacquire};
+int32_t headlesspace() { return -1; }
+void headlesswait(int64_t nanoseconds, int fd) { socketwait(nanoseconds, fd); }
+const PlatformBackend headlessbackend = {"headless",        headlessstart,     headlessstop,    headlesspoll,
+                                         headlessopenmode,  headlesspresent,   headlesspalette, headlesstitle,
+                                         headlessstartuplog, headlesslistmodes, headlessacquire, headlesspace,
+                                         headlesswait};
 const PlatformBackend *backend = &headlessbackend;
 char fixedfirstargument[] = "tesselapp";
 

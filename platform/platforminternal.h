@@ -41,7 +41,17 @@ struct PlatformBackend {
     // The devices are acquired (1) or released (0); exclusivemouse asks for
     // the mouse to be held by the window (a captured mouse or full screen).
     void (*acquire)(int flag, int exclusivemouse);
+    // How presents are paced: 0 when each waits for the display's refresh,
+    // the refresh rate (frames per second) when none does, -1 when nothing
+    // is shown (no display, or no window yet).
+    int32_t (*presentpace)();
+    // Returns after the nanoseconds, or earlier for a datagram on fd (-1
+    // for none) or an event of the back end's own.
+    void (*wait)(int64_t nanoseconds, int fd);
 };
+// The headless back end's wait, which any back end may use: on the socket
+// alone, or a plain sleep. True when a datagram waits.
+bool socketwait(int64_t nanoseconds, int fd);
 // A windowed back end defines this; without one, or with TESSEL_HEADLESS=1,
 // the headless back end runs.
 extern const PlatformBackend windowedbackend __attribute__((weak));

@@ -210,10 +210,32 @@ bool sdlstartuplog(const char *line) {
     return false;
 }
 
+int32_t sdlpresentpace() {
+    SDL_Renderer *renderer = sdlrenderer();
+    SDL_RendererInfo info;
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return -1;
+    if (info.flags & SDL_RENDERER_PRESENTVSYNC) return 0;
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(sdlwindow());
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 60;  // a display that does not say
+}
+
+// The window system's events cannot be waited for together with a socket,
+// so both are looked at in turns of a few milliseconds.
+void sdlwait(int64_t nanoseconds, int fd) {
+    constexpr int64_t TURN = 2000000;
+    for (int64_t left = nanoseconds; left > 0; left -= TURN) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        if (socketwait(left < TURN ? left : TURN, fd)) return;
+    }
+}
+
 }  // namespace
 
 extern const PlatformBackend windowedbackend = {
     "windowed", sdlstart, sdlstop, sdlpoll, sdlopen, sdlpresent, sdlpalette, sdlsettitle,
-    sdlstartuplog, sdllistmodes, sdlacquire};
+    sdlstartuplog, sdllistmodes, sdlacquire, sdlpresentpace, sdlwait};
 
 void usewindowedbackend() {}

@@ -1,6 +1,7 @@
 // The engine clock: whole ticks of the asked rate, computed from the
 // absolute counter at every sample so that no fraction is ever lost.
 #include <chrono>
+#include <cstdint>
 #include "platforminternal.h"
 #include "platform.h"
 
@@ -64,6 +65,20 @@ void sampletimer() {
     tickstaken += uint32_t(n);
     if (callback)
         for (int32_t i = 0; i < n; i++) callback();
+}
+
+int64_t nanosecondsuntilclock(int32_t target) {
+    if (!frequency) return INT64_MAX;
+    int32_t ahead = int32_t(uint32_t(target) - uint32_t(engineclock));
+    if (ahead <= 0) return 0;
+    // The counter at which the whole ticks reach the target: the first
+    // count of that tick, rounded up.
+    uint64_t tick = uint64_t(tickstaken) + uint64_t(ahead);
+    uint64_t due = counterbase + (tick * frequency + uint64_t(rate) - 1) / uint64_t(rate);
+    uint64_t now = countersource();
+    if (now >= due) return 0;
+    __extension__ using wide = unsigned __int128;
+    return int64_t(wide(due - now) * 1000000000u / frequency);
 }
 
 // Position within the current second. Taking the remainder first keeps the

@@ -58,6 +58,45 @@ TEST_F(TimerTest, MillisecondClockIsPositionInSecond) {
     EXPECT_EQ(millisecondclock(), 0u);
 }
 
+TEST_F(TimerTest, WaitsEndWhereTheClockReachesItsTarget) {
+    EXPECT_EQ(nanosecondsuntilclock(3), INT64_MAX);  // not started
+    ASSERT_EQ(starttimer(140), 0);
+    // 3 ticks at 140 per second of a 1 MHz counter: 21428.57 counts, so the
+    // 21429th is the first of tick 3.
+    EXPECT_EQ(nanosecondsuntilclock(3), 21429000);
+    fakecounter = 21420;
+    EXPECT_EQ(nanosecondsuntilclock(3), 9000);
+    sampletimer();
+    EXPECT_EQ(engineclock, 2);
+    fakecounter = 21429;
+    EXPECT_EQ(nanosecondsuntilclock(3), 0);
+    sampletimer();
+    EXPECT_EQ(engineclock, 3);
+    EXPECT_EQ(nanosecondsuntilclock(2), 0);
+}
+
+// A loop that sleeps until its next tick is due, oversleeping by up to
+// half a millisecond each time, runs every tick of an hour, no more.
+TEST_F(TimerTest, SleepingLoopKeepsThePaceForAnHour) {
+    ASSERT_EQ(starttimer(140), 0);
+    uint32_t jitter = 12345;
+    int32_t ticksrun = 0, nexttick = 3;
+    while (fakecounter < 3600ull * 1000000) {
+        int64_t sleep = nanosecondsuntilclock(nexttick);
+        jitter = jitter * 1103515245u + 12345u;
+        fakecounter += uint64_t(sleep / 1000) + (jitter >> 16) % 500;
+        sampletimer();
+        while (engineclock >= nexttick) {
+            ticksrun++;
+            nexttick += 3;
+        }
+    }
+    const int32_t clockunits = int32_t(fakecounter * 140 / 1000000);
+    EXPECT_EQ(engineclock, clockunits);
+    EXPECT_EQ(ticksrun, clockunits / 3);
+    EXPECT_GE(ticksrun, 3600 * 140 / 3);
+}
+
 TEST(Timer, RealClockAdvances) {
     engineclock = 0;
     ASSERT_EQ(starttimer(140), 0);

@@ -2,6 +2,7 @@
 // frame on screen through the palette with its shape kept, and what keys,
 // the mouse and the window's own events do to the state the game reads.
 #include <gtest/gtest.h>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -231,6 +232,37 @@ TEST_F(Window, PresentsFollowTheVsyncSetting) {
         EXPECT_EQ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0, wanted != 0) << int(wanted);
     }
     presentvsync = 1;
+}
+
+// Where presents do not wait for the display, the loop keeps to the frame
+// cap and sleeps between frames; where they wait, it leaves the pace to them.
+TEST_F(Window, FramesKeepToTheCapWhenPresentsDoNotWait) {
+    presentvsync = 0;
+    ASSERT_EQ(switchvideomode(800, 600, 0), 0);
+    framecap = 50;
+    const int32_t never = engineclock + 1000000;  // no sample due: only frame slots end the waits
+    int frames = 0;
+    const std::clock_t cpustart = std::clock();
+    const Uint64 start = SDL_GetTicks64();
+    while (SDL_GetTicks64() - start < 1000) {
+        pumpsystemevents();  // as the main loop: window events end a wait
+        if (framedue()) frames++;
+        waitforwork(never, -1);
+    }
+    const double cpu = double(std::clock() - cpustart) / CLOCKS_PER_SEC;
+    // Never more than the cap; a loaded machine may lose a slot or two.
+    EXPECT_LE(frames, 51);
+    EXPECT_GE(frames, 40);
+    EXPECT_LT(cpu, 0.5);
+    presentvsync = 1;
+    ASSERT_EQ(switchvideomode(640, 480, 0), 0);
+    const Uint64 before = SDL_GetTicks64();
+    for (int i = 0; i < 100; i++) {
+        EXPECT_TRUE(framedue());
+        waitforwork(never, -1);
+    }
+    EXPECT_LT(SDL_GetTicks64() - before, 200u);
+    framecap = 0;
 }
 
 // The mouse is held while the game is played and free while the console is shown.
