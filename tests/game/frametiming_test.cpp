@@ -48,7 +48,12 @@ TEST(FrameTiming, MediansAndRateOverTheLastSecond) {
     EXPECT_EQ(s.framespersecond, int32_t(int64_t(4095) * 1000000 / (int64_t(4095) * 100)));
     EXPECT_EQ(s.framemicros, 100);
 
-    EXPECT_EQ(OSD_LookupExact("frametiming"), nullptr) << "registered only by the game's start-up";
+    // A repeated run of this program finds it registered by the run before.
+    static bool registered = false;
+    if (!registered) {
+        EXPECT_EQ(OSD_LookupExact("frametiming"), nullptr) << "registered only by the game's start-up";
+    }
+    registered = true;
     registerframetiming();
     ASSERT_NE(OSD_LookupExact("frametiming"), nullptr);
     EXPECT_EQ(OSD_RunCommand("frametiming"), 0);

@@ -344,6 +344,8 @@ TEST_F(Window, HeldKeyRepeatsOnTheLayersClock) {
 
 TEST_F(Window, AltEnterTogglesFullScreenAndKeepsTheFrame) {
     int32_t pitch = rowpitch;
+    int windowwidth = 0, windowheight = 0;
+    SDL_GetWindowSize(sdlwindow(), &windowwidth, &windowheight);
     key(SDL_SCANCODE_LALT, true, KMOD_LALT);
     key(SDL_SCANCODE_RETURN, true, KMOD_LALT);
     key(SDL_SCANCODE_RETURN, false, KMOD_LALT);
@@ -363,7 +365,7 @@ TEST_F(Window, AltEnterTogglesFullScreenAndKeepsTheFrame) {
     key(SDL_SCANCODE_RETURN, true);
     pumpsystemevents();
     EXPECT_EQ(keydown[28], 1);
-    resize(320, 240);  // the server may take its time; later tests expect the window's own size
+    resize(windowwidth, windowheight);  // the server may take its time; later tests expect the window's own size
 }
 
 TEST_F(Window, MouseMotionIsSummedUntilTaken) {
