@@ -164,6 +164,17 @@ bool startcache(int64_t wanted) {
     return true;
 }
 
+// Whether a block for the tile fits beside the never-evicted blocks (the
+// voxel models, the permanent tiles), counting the tile's own block as free
+// since it goes first. Without the room the cache could only stop the game.
+bool fitsbeside(int32_t tile, int64_t bytes) {
+    uint8_t lock = tilelock[tile];
+    tilelock[tile] = 0;
+    bool fits = ((bytes + 15) & ~int64_t(15)) <= cacheroom();
+    tilelock[tile] = lock;
+    return fits;
+}
+
 } // namespace
 
 int32_t sizelog(int32_t size) {
@@ -233,7 +244,7 @@ void fetchtile(int32_t tile) {
     if (tile < 0 || tile >= TILELIMIT) return;
     int32_t bytes = int32_t(tilewidth[tile]) * tileheight[tile];
     if (bytes <= 0) return;
-    if (bytes > cachebytes) {
+    if (bytes > cachebytes || (!tilepixels[tile] && !fitsbeside(tile, bytes))) {
         std::printf("fetchtile(): tile %d (%d bytes) does not fit in the cache\n", tile, bytes);
         return;
     }
@@ -273,7 +284,7 @@ void fetchtile(int32_t tile) {
 uint8_t *makepermanenttile(int32_t tile, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0 || tile < 0 || tile >= TILELIMIT) return nullptr;
     // Sizes are stored as int16, and the block must fit in the cache.
-    if (width > INT16_MAX || height > INT16_MAX || int64_t(width) * height > cachebytes) return nullptr;
+    if (width > INT16_MAX || height > INT16_MAX || !fitsbeside(tile, int64_t(width) * height)) return nullptr;
     // A block already held for this tile would later clear the new reference.
     if (tilepixels[tile]) uncache(tilepixels[tile]);
     tilelock[tile] = 255;

@@ -237,4 +237,29 @@ TEST_F(Tiles, PermanentTilesAndCopies) {
     EXPECT_EQ(tilepixels[11], nullptr);
 }
 
+TEST_F(Tiles, ATileWithoutRoomBesideTheFixedBlocksIsRefused) {
+    // One tile of 252 x 250 = 63000 bytes in a 65536-byte cache.
+    writefile("tiles000.art", tilefile(10, {{252, 250, 0}}));
+    ASSERT_EQ(loadpics("tiles000.art", 65536), 0);
+    ASSERT_EQ(tilecachebytes(), 65536);
+    fetchtile(10);
+    ASSERT_TRUE(holds(10));
+    // A permanent tile of 4096 bytes beside it leaves 61440 for the big one.
+    ASSERT_NE(makepermanenttile(9215, 64, 64), nullptr);
+    EXPECT_EQ(tilepixels[10], nullptr);
+    testing::internal::CaptureStdout();
+    fetchtile(10);
+    EXPECT_EQ(tilepixels[10], nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("tile 10 (63000 bytes) does not fit in the cache"),
+              std::string::npos);
+    // A permanent tile is refused the same way; remaking one in place may reuse its own block.
+    EXPECT_EQ(makepermanenttile(9000, 248, 248), nullptr);
+    EXPECT_NE(makepermanenttile(9215, 248, 250), nullptr);  // 62000 of 65536, more than 61440
+    EXPECT_EQ(makepermanenttile(9214, 70, 70), nullptr);    // 4900 beside it
+    uint8_t *small = makepermanenttile(9215, 8, 8);
+    ASSERT_NE(small, nullptr);
+    fetchtile(10);
+    EXPECT_TRUE(holds(10));
+}
+
 } // namespace
