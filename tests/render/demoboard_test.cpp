@@ -53,6 +53,8 @@ protected:
     // in the data folder until it ends.
     void TearDown() override {
         setrendertarget(nullptr, 0, 0, 0);
+        resettiles();
+        releaseenginetables();
         if (!old.empty()) fs::current_path(old);
     }
 

@@ -19,19 +19,7 @@ namespace {
 constexpr int32_t W = 320, H = 200;
 
 int addfloorsprite(int32_t x, int32_t y, int32_t z, int16_t tile, int16_t flags = 0) {
-    const int i = allocsprite(0, 1);
-    Sprite &p = sprites[i];
-    // A reused slot keeps what an earlier scene left in it.
-    p = Sprite{};
-    p.worldx = x;
-    p.worldy = y;
-    p.worldz = z;
-    p.tile = tile;
-    p.flags = int16_t(SPRITEFLOOR | flags);
-    p.stretchx = p.stretchy = 64;
-    p.sector = 0;
-    p.status = 1;
-    return i;
+    return addsprite(0, x, y, z, tile, int16_t(SPRITEFLOOR | flags));
 }
 
 void drawall(int32_t x, int32_t y, int32_t z) {

@@ -133,6 +133,21 @@ void linkportals() {
             }
 }
 
+int addsprite(int sector, int32_t x, int32_t y, int32_t z, int16_t tile, int16_t flags, int status) {
+    const int i = allocsprite(sector, status);
+    Sprite &p = sprites[i];
+    p = Sprite{};
+    p.worldx = x;
+    p.worldy = y;
+    p.worldz = z;
+    p.tile = tile;
+    p.flags = flags;
+    p.stretchx = p.stretchy = 64;
+    p.sector = int16_t(sector);
+    p.status = int16_t(status);
+    return i;
+}
+
 Frame::Frame(int32_t w, int32_t h, int32_t p) : width(w), height(h), pitch(p), bytes(size_t(h) * size_t(p), SENTINEL) {
     setrendertarget(bytes.data(), w, h, p);
 }

@@ -45,6 +45,10 @@ inline Loop square(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 void linkportals();
 int wallat(int s, int32_t x, int32_t y);
 
+// A sprite of 64 x 64 stretch in a sector's lists, every other field
+// cleared (a reused slot keeps what an earlier scene left in it).
+int addsprite(int sector, int32_t x, int32_t y, int32_t z, int16_t tile, int16_t flags = 0, int status = 1);
+
 // A frame of the given size and pitch, every byte the sentinel, made the
 // renderer's target.
 struct Frame {

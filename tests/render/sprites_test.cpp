@@ -39,22 +39,6 @@ void addpillar(int s, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     sectors[s].nwalls = int16_t(sectors[s].nwalls + 4);
 }
 
-int addsprite(int sector, int32_t x, int32_t y, int32_t z, int16_t tile, int16_t flags = 0, int status = 1) {
-    const int i = allocsprite(sector, status);
-    Sprite &p = sprites[i];
-    // A reused slot keeps what an earlier scene left in it.
-    p = Sprite{};
-    p.worldx = x;
-    p.worldy = y;
-    p.worldz = z;
-    p.tile = tile;
-    p.flags = flags;
-    p.stretchx = p.stretchy = 64;
-    p.sector = int16_t(sector);
-    p.status = int16_t(status);
-    return i;
-}
-
 // The whole frame: the solid view, then the masked pass.
 void drawall(int32_t x, int32_t y, int32_t z, int32_t angle, int sector) {
     drawview(x, y, z, angle, 100, sector);

@@ -58,20 +58,11 @@ void clearmodel() {
     for (int l = 0; l < VOXELLEVELS; l++) setmodel(l, {});
 }
 
+// A centred model with its x axis along the world's.
 int addvoxel(int32_t x, int32_t y, int32_t z) {
-    const int i = allocsprite(0, 1);
-    Sprite &p = sprites[i];
-    p = Sprite{};
-    p.worldx = x;
-    p.worldy = y;
-    p.worldz = z;
-    p.tile = MODEL;
-    p.flags = int16_t(SPRITEVOXEL | SPRITECENTRED);
-    p.stretchx = p.stretchy = 64;
-    p.heading = 512;  // the model's x axis along the world's
-    p.sector = 0;
-    p.status = 1;
-    p.parent = -1;
+    const int i = addsprite(0, x, y, z, MODEL, int16_t(SPRITEVOXEL | SPRITECENTRED));
+    sprites[i].heading = 512;
+    sprites[i].parent = -1;
     return i;
 }
 
