@@ -222,3 +222,30 @@ TEST(Projectiles, AShotOnItsMakerStaysButAPlayersShotOnItsOwnSpriteVanishes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace actortest;
+
+TEST(Spawns, NoFreeSpriteOrNoSectorMeansNothingIsMade) {
+    setup({{0, 0, 8192, 4096, -32768, 0}}, 1024, 2048);
+    Sprite s{};
+    s.sector = -1, s.status = LISTSMOKE;
+    EXPECT_EQ(spawnsprite(s), -1);
+    s.sector = sectorcount;  // a valid list, but not on the board
+    EXPECT_EQ(spawnsprite(s), -1);
+    int b = put(0, LISTPROJECTILE, TILEBOMB, 4000, 2048, 16);
+    sprites[b].flags = FLAGMIDDLE, sprites[b].worldz = -4096;
+    while (allocsprite(0, LISTSTILL) >= 0) {
+    }
+    // Every kind of spawn finds the free list empty and is skipped; the
+    // draws for the sprites not made still happen, the same on every machine.
+    fireweapon(0, plrx[0], plry[0], plrz[0], 0, 100, 0, 0);
+    fireweapon(0, plrx[0], plry[0], plrz[0], 0, 100, 0, 1);
+    detonate(b);
+    EXPECT_GE(sprites[b].status, STATUSLIMIT) << "the bomb itself is gone";
+    EXPECT_LT(firstinstatus[LISTSMOKE], 0);
+    EXPECT_LT(firstinstatus[LISTSPARK], 0);
+}
+
+}  // namespace
