@@ -37,7 +37,8 @@ std::vector<LogLine> readlog(const fs::path &p) {
 TEST(RestoreRun, TheRestoredGameReplaysTheSameTicks) {
     const fs::path dir = fs::temp_directory_path() / ("quillmoor_restore_" + std::to_string(getpid()));
     fs::create_directories(dir);
-    for (const char *name : {"stuff.dat", "game.cfg"})
+    // The archive holds everything; the settings come from the shipped defaults.
+    for (const char *name : {"stuff.dat", "default.cfg"})
         fs::copy_file(fs::path(TESSEL_BUILD_DIR "/data") / name, dir / name, fs::copy_options::overwrite_existing);
     // Forward, turning right and firing (Left Ctrl) throughout; S and L are
     // pressed while Ctrl is held for the save at sample 300 and the restore
