@@ -35,12 +35,20 @@ void loadpictures() {
     loadvoxelmodel(1, "voxel001.qvx");
     // A permanent tile's block holds whatever the cache held before: start
     // both pictures from a defined state, transparent where nothing is copied.
+    // The slime starts as the tile file paints it, so that its floor shows
+    // slime before anything animates it.
+    static uint8_t painted[128 * 128];
+    std::memset(painted, 255, sizeof painted);
+    if (tilewidth[SLIMETILE] == 128 && tileheight[SLIMETILE] == 128) {
+        if (!tilepixels[SLIMETILE]) fetchtile(SLIMETILE);
+        if (tilepixels[SLIMETILE]) std::memcpy(painted, tilepixels[SLIMETILE], sizeof painted);
+    }
     uint8_t *slime = makepermanenttile(SLIMETILE, 128, 128);
     if (!slime) {
         fatalmessage("Not enough memory for slime!\n");
         std::exit(EXITFAILURE);
     }
-    std::memset(slime, 255, 128 * 128);
+    std::memcpy(slime, painted, sizeof painted);
     if (uint8_t *composite = makepermanenttile(COMPOSITETILE, 64, 64)) {
         std::memset(composite, 255, 64 * 64);
         blittile(48, 0, 0, 64, 64, COMPOSITETILE, 0, 0);
