@@ -1,7 +1,10 @@
 // The demo board played headless by scripts that walk it: through every
-// door, onto the lift and the train, past the switches, the swinging door,
-// the slime and the teleporter. The state log must show the player in the
-// rooms behind them, and two machines on loopback must agree on every tick.
+// door, onto the lift and the train, past the switches and the trigger
+// plates, the swinging door, the slime and the teleporter. The scripts are made by tools/demoroute
+// against the board and the tick as they are; a change to either that
+// moves where a walk goes needs them made again. The state log must show
+// the player in the rooms behind the doors, and two machines on loopback
+// must agree on every tick.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -153,15 +156,20 @@ TEST_F(DemoRun, EveryDoorKindTheLiftAndEverySwitchTakeThePlayerToTheRoomsBehindT
     EXPECT_GT(rangein(run, 17408, 12160, &Place::z), 2048) << "the lift carried the player up and down";
 }
 
-TEST_F(DemoRun, TheSlidingDoorsTheTrainTheSwingingDoorTheSlimeAndTheTeleporter) {
+TEST_F(DemoRun, TheSlidingDoorsTheTrainItsSignalPlateAndTheSwingingDoor) {
     std::vector<Place> run = play(*this, "effects.txt",
                                   {{"the machine room, behind the centre sliding door", 12800, 21000},
                                    {"the train hall, behind the panel sliding door", 15000, 16000},
-                                   {"the swinging door's room", 16900, 24300},
-                                   {"the arena", 12000, 25000},
+                                   {"the signal plate, which fires on entry", 19840, 17920},
+                                   {"the swinging door's room, beyond the door", 16900, 24300}});
+    EXPECT_GT(rangein(run, 15872, 19968, &Place::x), 2048) << "the train's car carried the player east";
+}
+
+TEST_F(DemoRun, TheSlimeAndTheTeleporterToTheVault) {
+    std::vector<Place> run = play(*this, "slime.txt",
+                                  {{"the passage round the arena", 4608, 23552},
                                    {"the slime", 3584, 26624},
                                    {"the vault, beyond the teleporter", 24320, 27648}});
-    EXPECT_GT(rangein(run, 15872, 19968, &Place::x), 2048) << "the train's car carried the player east";
     bool jumped = false;
     for (size_t t = 1; t < run.size(); t++) jumped = jumped || std::abs(run[t].x - run[t - 1].x) > 10000;
     EXPECT_TRUE(jumped) << "the teleporter moved the player across the board in one tick";

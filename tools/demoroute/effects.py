@@ -1,5 +1,5 @@
 # The effects walk: both sliding doors, the machine room, a ride on the
-# train, the swinging door, the arena, the slime and the teleporter.
+# train, the plate that works the train's signal door, and the swinging door.
 import os
 import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -31,15 +31,12 @@ r.wait(640 + k * period - r.t)
 r.walkto(15886, 19968); r.capture()
 r.wait(860 + k * period - r.t + 20); r.turnto(E); r.capture()
 r.wait(40); r.capture()
-r.walkto(18900, 19000); r.walkto(19500, 17900); r.turnto(E); r.capture()
+r.walkto(18900, 19000); r.walkto(19000, 17920); r.turnto(E)
+# The plate in front of the signal door fires the train's link on entry.
+r.walkto(19840, 17920); r.wait(40); r.capture()
+r.walkto(19000, 17920)
 # The swinging doors (kind 13): open from outside its sweep, then turned back by the player.
 r.walkto(17250, 22300); r.turnto(S); r.capture(); r.use(); r.wait(45); r.capture()
 r.walkto(16900, 23000); r.usefacing(S); r.wait(8); r.capture(); r.wait(40)
 r.walkto(16900, 24000); r.usefacing(N); r.wait(45); r.capture()
-# Through the arena (the alarm fires on entry) to the slime and the teleporter.
-r.walkto(16900, 25344); r.walkto(16900, 24800); r.walkto(8000, 24800); r.walkto(8000, 27648)
-r.walkto(6500, 27648); r.turnto(W); r.capture()
-r.walkto(4500, 26624); r.capture(); r.wait(30)
-r.walkto(3072, 28300); r.turnto(S); r.capture()
-r.walkto(3072, 29184); r.wait(5); r.capture()
 r.save('effects.txt')

@@ -92,6 +92,11 @@ class Route:
             self.t += k + 29
             self.places = places
 
+    def forward(self, n):
+        self.lines += self.hold(UP, self.t, n)
+        self.t += n + 1
+        self.refresh()
+
     def use(self):
         self.lines += self.hold(SPACE, self.t, 2)
         self.t += 3
