@@ -41,6 +41,10 @@ struct DemoGame : ::testing::Test {
         loadbasepalette();
         ASSERT_EQ(loadpics("tiles000.art", 1 << 20), 0);
         firstplayer = 0, nextplayer[0] = -1, playercount = 1, myplayer = 0, networkactive = 0;
+        // The tick count and the capture numbers start afresh, also in a
+        // repeated run of this program.
+        resetgamestate();
+        capturecount = 0;
         setupboard("nukeland.map");
         ASSERT_GE(spawnplayersprite(0), 0);
         openstatelog((dir / "state.log").c_str());

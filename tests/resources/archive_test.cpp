@@ -55,35 +55,21 @@ std::string contents(const char *name, uint8_t archiveonly) {
     return out;
 }
 
-// The archive table only grows, so one set of archives serves every test,
-// also of a repeated run: damaged ones (refused, not counted), then A, B, a
-// missing file and C. They are closed and removed when the program ends.
+// One set of archives serves every test of a run: damaged ones (refused,
+// not counted), then A, B, a missing file and C. Closing them empties the
+// table, so a repeated run sets them up again.
 class Archives : public ::testing::Test {
 protected:
     static inline std::string dir, oldcwd;
     static inline std::vector<int> damagedresults;
     static inline int first, second, missing, third, fifth;
 
-    // Only in this process: a death test's child ends through exit too.
-    struct Cleanup {
-        pid_t owner = getpid();
-        ~Cleanup() {
-            if (dir.empty() || getpid() != owner) return;
-            closegroupfiles();
-            std::filesystem::remove_all(dir);
-        }
-    };
-
     static void SetUpTestSuite() {
-        oldcwd = std::filesystem::current_path();
-        if (!dir.empty()) {
-            std::filesystem::current_path(dir);
-            return;
-        }
-        static Cleanup cleanup;
+        damagedresults.clear();
         char tmpl[] = "/tmp/archivetestXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
+        oldcwd = std::filesystem::current_path();
         std::filesystem::current_path(dir);
 
         const Entries sample = {{"ONE.DAT", "one"}, {"TWO.DAT", "two!"}};
@@ -127,7 +113,11 @@ protected:
         third = addgroupfile("c.grp");
         fifth = addgroupfile("a.grp");
     }
-    static void TearDownTestSuite() { std::filesystem::current_path(oldcwd); }
+    static void TearDownTestSuite() {
+        closegroupfiles();
+        std::filesystem::current_path(oldcwd);
+        std::filesystem::remove_all(dir);
+    }
 };
 
 TEST_F(Archives, DamagedDirectoriesAreRefusedAndTheTableHoldsFour) {
