@@ -13,7 +13,7 @@ namespace {
 
 using namespace doortest;
 
-// The Part's height doors: speed 6 in the first tick, 6 more each tick, in
+// Height doors: speed 6 in the first tick, 6 more each tick, in
 // steps of speed x 3.
 constexpr int32_t DOORSPEED = 6, DOORACCEL = 6;
 int32_t heightdoortravel(int ticks) {

@@ -8,7 +8,7 @@ namespace {
 
 using namespace doortest;
 
-// The Part's blend: old + fixmul16(current - old, b).
+// The blend of a tracked value: old + fixmul16(current - old, b).
 int32_t blended(int32_t old, int32_t current, int32_t b) {
     int64_t d = int64_t(current) - old;
     return int32_t(old + ((d * b) >> 16));
