@@ -107,6 +107,20 @@ inline void maskedquad(int32_t count, uint8_t *dest, const RowIndex &row) {
     const uint8_t *t0 = quadtexture[0], *t1 = quadtexture[1], *t2 = quadtexture[2], *t3 = quadtexture[3];
     const uint8_t *h0 = quadshade[0], *h1 = quadshade[1], *h2 = quadshade[2], *h3 = quadshade[3];
     const intptr_t p = pitch;
+    if (v0 == v1 && v0 == v2 && v0 == v3 && s0 == s1 && s0 == s2 && s0 == s3) {
+        // The four columns at one depth (a face-on sprite): one texel row
+        // for all of them.
+        for (int32_t k = 0; k < count; k++, dest += p, v0 += s0) {
+            const uint32_t r = Wrap ? row(v0) : v0 >> s;
+            const uint8_t a = t0[r], b = t1[r], c = t2[r], d = t3[r];
+            if (a != 255) dest[0] = h0[a];
+            if (b != 255) dest[1] = h1[b];
+            if (c != 255) dest[2] = h2[c];
+            if (d != 255) dest[3] = h3[d];
+        }
+        quadpos[0] = quadpos[1] = quadpos[2] = quadpos[3] = int32_t(v0);
+        return;
+    }
     for (int32_t k = 0; k < count; k++, dest += p) {
         const uint8_t a = t0[Wrap ? row(v0) : v0 >> s], b = t1[Wrap ? row(v1) : v1 >> s];
         const uint8_t c = t2[Wrap ? row(v2) : v2 >> s], d = t3[Wrap ? row(v3) : v3 >> s];
