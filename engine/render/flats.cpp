@@ -87,7 +87,7 @@ void drawflat(int32_t x1, int32_t x2, int sector, int which) {
         const int32_t dx = int32_t(u32(w2.startx) - u32(w.startx)), dy = int32_t(u32(w2.starty) - u32(w.starty));
         const int32_t d = fastsqrt(lengthsquared(dx, dy));
         const int32_t k = d ? 1048576 / d : 1024;
-        ustep = fixmul10(fixmuladd10(dx, eyesin, -dy, eyecos), k);
+        ustep = fixmul10(fixmuladd10(dx, eyesin, wneg(dy), eyecos), k);
         uslope = fixmul10(fixmuladd10(dx, eyecos, dy, eyesin), k);
         vslope = int32_t(0u - u32(ustep));
         vstep = int32_t(0u - u32(uslope));

@@ -134,4 +134,34 @@ TEST(Hostile, ExtremeCoordinatesAndFactorsDrawDefinedViews) {
     }
 }
 
+// A floor aligned to its first wall, that wall running exactly 2^31 units
+// along y (a board the fuzzer made): negating the wall's y difference must
+// not overflow. The sanitizers watch the drawing.
+TEST(Hostile, FloorAlignedToAWallOfTheLargestLength) {
+    reset();
+    const int32_t points[8][2] = {{64, 0},     {1024, INT32_MIN}, {1024, 1024}, {1818585088, 1136},
+                                  {1024, 0},   {2048, 0},         {2048, 1024}, {1024, 0}};
+    const int16_t next[8] = {1, 2, 3, 0, 5, 6, 7, 4};
+    for (int i = 0; i < 8; i++) {
+        walls[i] = Wall{};
+        walls[i].startx = points[i][0], walls[i].starty = points[i][1];
+        walls[i].loopnext = next[i];
+        walls[i].otherwall = walls[i].othersector = -1;
+        walls[i].tile = WALLTILE;
+    }
+    walls[1].otherwall = 7, walls[1].othersector = 1;
+    walls[7].otherwall = 1, walls[7].othersector = 0;
+    wallcount = 8;
+    for (int s = 0; s < 2; s++) {
+        sectors[s] = Sector{};
+        sectors[s].firstwall = int16_t(4 * s), sectors[s].nwalls = 4;
+        sectors[s].ceilheight = -8192, sectors[s].floorheight = s ? 6144 : 8192;
+        sectors[s].floortile = FLOORTILE, sectors[s].ceiltile = CEILTILE;
+    }
+    sectors[0].floorflags = 468;
+    sectorcount = 2;
+    Frame f(64, 48, 64);
+    for (int16_t angle = 0; angle < 2048; angle += 128) drawview(512, 512, 0, angle, 100, 0);
+}
+
 } // namespace

@@ -170,7 +170,7 @@ int main(int argc, char **argv) {
     seed("boardfuzzer", "nukeland.map", readdata("nukeland.map"));
     seed("boardfuzzer", "tworooms.map", tworooms());
     seed("archivefuzzer", "small.dat",
-         archive({{"GAME.CFG", readdata("game.cfg")}, {"VOXEL000.QVX", readdata("voxel000.qvx")}}));
+         archive({{"GAME.CFG", readdata("default.cfg")}, {"VOXEL000.QVX", readdata("voxel000.qvx")}}));
     seed("archivefuzzer", "empty.dat", archive({}));
     seed("tilefuzzer", "tiles000.art", tiles);
     seed("tilefuzzer", "first8.art", firsttiles(tiles, 8));
@@ -185,7 +185,7 @@ int main(int argc, char **argv) {
     seed("wavefuzzer", "WAVES.QWV", waves);
     seed("wavefuzzer", "first3.qwv", firstwaves(waves, 3));
     seed("musicfuzzer", "neatsong.ogg", readdata("neatsong.ogg"));
-    seed("configfuzzer", "game.cfg", readdata("game.cfg"));
+    seed("configfuzzer", "game.cfg", readdata("default.cfg"));
     seed("configfuzzer", "short.cfg", "resolution = 3\nkeyfire = 1d\nmousesensitivity = 300\n");
     seed("consolefuzzer", "lines.txt",
          std::string(1, '\0') + "help\nlistsymbols\nosdrows 5\nosdrows\nnumber 4\nnumber 5\nunsignednumber -1\n"
