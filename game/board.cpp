@@ -71,6 +71,7 @@ void setupboard(const char *name) {
     trackedfixed = trackedcount;
     registerplayerstate();
     registeractorstate();
+    showstatus(viewplayer);
 }
 
 int spawnplayersprite(int p) {

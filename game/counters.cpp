@@ -4,6 +4,7 @@
 #include "geometry.h"
 #include "player.h"
 #include "sound.h"
+#include "statusbar.h"
 #include "world.h"
 
 namespace {
@@ -37,16 +38,22 @@ int addhealth(int p, int32_t change) {
         }
         plrhealth[p] = int32_t(v);
     }
-    showstatus(p);
+    showcounter(p, Counter::HEALTH);
     return plrhealth[p] <= 0 ? 1 : 0;
 }
 
 void addbombs(int p, int32_t change) {
-    if (validplayer(p)) plrbombs[p] = changeammo(plrbombs[p], change);
+    if (!validplayer(p)) return;
+    plrbombs[p] = changeammo(plrbombs[p], change);
+    showcounter(p, Counter::BOMBS);
 }
 void addmissiles(int p, int32_t change) {
-    if (validplayer(p)) plrmissiles[p] = changeammo(plrmissiles[p], change);
+    if (!validplayer(p)) return;
+    plrmissiles[p] = changeammo(plrmissiles[p], change);
+    showcounter(p, Counter::MISSILES);
 }
 void addgrabbers(int p, int32_t change) {
-    if (validplayer(p)) plrgrabbers[p] = changeammo(plrgrabbers[p], change);
+    if (!validplayer(p)) return;
+    plrgrabbers[p] = changeammo(plrgrabbers[p], change);
+    showcounter(p, Counter::GRABBERS);
 }

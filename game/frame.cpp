@@ -10,6 +10,7 @@
 #include "platform.h"
 #include "player.h"
 #include "render.h"
+#include "statusbar.h"
 #include "text.h"
 #include "world.h"
 
@@ -90,6 +91,7 @@ void composeframe(int p, int32_t blend) {
     if (plrmapmode[p] != MAPMODEMAPONLY) drawmainview(p, eye, b);
     int s = plrsector[p];
     if (s >= 0 && s < sectorcount && !(seensectors[s >> 3] & (1 << (s & 7)))) markreachable(s);
+    drawscreenband();
     if (typing) drawtypedline();
     drawmessageline();
     presentframe();

@@ -13,9 +13,5 @@
 
 void prepareslimetables() {}
 
-// ---- Status bar and frame ----
-
-void showflighttime(int) {}
-void showstatus(int) {}
 
 
