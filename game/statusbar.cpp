@@ -26,7 +26,7 @@ constexpr int SLOTS = 6;  // the five counters and the flight time
 constexpr int FLIGHTSLOT = 5;
 
 struct Slot {
-    char text[16];
+    char text[32];
 };
 Slot slots[SLOTS];
 int cachedplayer = -1;  // whose counters the slots hold
@@ -67,7 +67,7 @@ void writeslot(int slot, const char *text) {
 }
 
 void writeflight(int32_t ft) {
-    char text[16];
+    char text[32];
     if (ft < 1000) std::snprintf(text, sizeof text, "FT:%3d", int(ft));
     else std::snprintf(text, sizeof text, "FT:BIG");
     writeslot(FLIGHTSLOT, text);
@@ -121,7 +121,7 @@ void drawstatusbarframe() {
 
 void showcounter(int p, Counter which) {
     if (!barshown(p) || p < 0 || p >= MAXPLAYERS) return;
-    char text[16];
+    char text[32];
     switch (which) {
         case Counter::HEALTH:
             if (plrhealth[p] <= 0) std::snprintf(text, sizeof text, "YOU STINK!");
@@ -148,7 +148,7 @@ void showflighttime(int p) {
 
 void showstatus(int p) {
     if (!barshown(p) || p < 0 || p >= MAXPLAYERS) return;
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "Health:%3d", int(plrhealth[p]));
     showcounter(p, Counter::DEATHS);
     writeslot(int(Counter::HEALTH), text);
