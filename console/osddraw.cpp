@@ -1,8 +1,10 @@
 // Drawing the console over the view through a table of replaceable routines.
+#include <algorithm>
 #include <cstring>
 #include "console.h"
 #include "osdstate.h"
 #include "platform.h"
+#include "render.h"
 #include "tables.h"
 #include "text.h"
 
@@ -47,7 +49,20 @@ void defaultcursor(int32_t column, int32_t row, int32_t overwrite, int32_t) {
 
 int32_t defaultcolumns(int32_t width) { return width / 8 - 1; }
 int32_t defaultrows(int32_t height) { return height / 8; }
-void defaultclear(int32_t, int32_t) {}
+// A dark backdrop behind the console's rows, so its text stays readable
+// over any picture: the pixels there are darkened through the shade table
+// (black without one).
+void defaultclear(int32_t columns, int32_t rows) {
+    if (!framebase || screenwidth <= 0 || screenheight <= 0 || columns <= 0 || rows <= 0) return;
+    const int64_t right = std::min<int64_t>(screenwidth, int64_t(columns) * 8 + 8);
+    const int64_t bottom = std::min<int64_t>(screenheight, int64_t(rows) * 8 + 4);
+    const uint8_t *dark = nullptr;
+    if (remaptables[0] && shadecount > 1) dark = remaptables[0] + 256 * ((shadecount * 3) / 4);
+    for (int64_t y = 0; y < bottom; y++) {
+        uint8_t *row = framebase + y * rowpitch;
+        for (int64_t x = 0; x < right; x++) row[x] = dark ? dark[row[x]] : 0;
+    }
+}
 int32_t defaulttime() { return 0; }
 void defaultshowhide(int32_t) {}
 

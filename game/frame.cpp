@@ -1,29 +1,33 @@
 // One frame as a player sees it: the 3D view from the eye blended between
-// the last two ticks, the message line, then the frame is presented.
+// the last two ticks, the band around it, the maps, the message and status
+// lines, then the frame is presented and the display keys are handled.
 // Nothing here changes the simulation.
+#include <cstdio>
 #include <cstring>
 #include "board.h"
 #include "controls.h"
+#include "doors.h"
 #include "fixed.h"
-#include "masked.h"
+#include "frame.h"
 #include "game.h"
+#include "net.h"
+#include "overheadmap.h"
 #include "platform.h"
 #include "player.h"
+#include "protocol.h"
 #include "render.h"
 #include "statusbar.h"
 #include "text.h"
+#include "tiles.h"
 #include "world.h"
+
+int32_t viewpriority[16];
 
 namespace {
 
-constexpr int32_t MAPMODEMAPONLY = 2;
-constexpr int16_t HIDDENFLAG = int16_t(0x8000);
-constexpr int32_t MESSAGECOLOUR = 151;
-
-struct Eye {
-    int32_t x, y, z, angle, pitch;
-    int16_t sector;
-};
+constexpr int32_t MAPMODELINES = 1, MAPMODEMAPONLY = 2;
+constexpr int32_t MESSAGECOLOUR = 151, TYPEDCOLOUR = 183, VIEWLABELCOLOUR = 24;
+constexpr int16_t SLIMETILE = 34;
 
 int32_t blendvalue(int32_t from, int32_t to, int32_t b) {
     return int32_t(uint32_t(from) + uint32_t(fixmul16(int32_t(uint32_t(to) - uint32_t(from)), b)));
@@ -42,16 +46,6 @@ Eye blendedeye(int p, int32_t b) {
     return {blendvalue(plroldx[p], plrx[p], b), blendvalue(plroldy[p], plry[p], b),
             blendvalue(plroldz[p], plrz[p], b),  blendangle(plroldangle[p], plrangle[p], b),
             blendvalue(plroldpitch[p], plrpitch[p], b), plrsector[p]};
-}
-
-void drawmainview(int p, const Eye &eye, int32_t blend) {
-    int sprite = playersprite(p);
-    bool hide = sprite >= 0 && cameradistance < 0;
-    if (hide) sprites[sprite].flags = int16_t(sprites[sprite].flags | HIDDENFLAG);
-    drawview(eye.x, eye.y, eye.z, eye.angle, eye.pitch, eye.sector);
-    if (hide) sprites[sprite].flags = int16_t(sprites[sprite].flags & ~HIDDENFLAG);
-    adjustviewsprites(eye.x, eye.y, blend);
-    drawmaskedpass();
 }
 
 void drawmessageline() {
@@ -77,24 +71,65 @@ void drawtypedline() {
         std::memcpy(row, typedtext + r * 40, size_t(n));
         row[n] = 0;
         if (r == rows) row[n] = '_', row[n + 1] = 0;  // the cursor
-        printscreentext(0, 8 * r, 183, -1, row, FONTBIG);
+        printscreentext(0, 8 * r, TYPEDCOLOUR, -1, row, FONTBIG);
     }
+}
+
+void drawmaps(int p, const Eye &eye, int32_t b) {
+    const int32_t mode = plrmapmode[p];
+    if (mode == MAPMODE3D) return;
+    const int32_t zoom = muldiv(blendvalue(plroldmapzoom[p], plrmapzoom[p], b), viewsize, 320);
+    if (mode == MAPMODEMAPONLY) {
+        clearviewwindow(0);
+        drawtexturedmap(eye.x, eye.y, zoom, int16_t(eye.angle));
+    }
+    if (mode == MAPMODELINES || mode == MAPMODEMAPONLY) drawlinemap(eye.x, eye.y, zoom, eye.angle);
+}
+
+void drawstatuslines(int p) {
+    if (playercount > 1 && p != myplayer) {
+        int position = 1;
+        for (int q = firstplayer, guard = 0; q >= 0 && q != p && guard < MAXPLAYERS; q = nextplayer[q], guard++) position++;
+        char text[32];
+        std::snprintf(text, sizeof text, "(Player %d's view)", position);
+        printscreentext(screenwidth / 2 - 4 * int32_t(std::strlen(text)), 0, VIEWLABELCOLOUR, -1, text, FONTBIG);
+    }
+    if (outofsync) printscreentext(68, 84, 31, 0, "OUT OF SYNC!", FONTBIG);
 }
 
 }  // namespace
 
+Eye frameeye(int p, int32_t blend) {
+    if (p < 0 || p >= MAXPLAYERS) p = 0;
+    return blendedeye(p, blend > 65535 ? 65536 : (blend < 1 ? 0 : blend));
+}
+
 void composeframe(int p, int32_t blend) {
     if (p < 0 || p >= MAXPLAYERS) p = 0;
     int32_t b = blend > 65535 ? 65536 : (blend < 1 ? 0 : blend);
+    blendtracked(b);
     Eye eye = blendedeye(p, b);
 
-    if (plrmapmode[p] != MAPMODEMAPONLY) drawmainview(p, eye, b);
+    if (!typing && myplayer >= 0 && myplayer < MAXPLAYERS && plrmapmode[myplayer] == MAPMODE3D) handleviewsizekeys();
+
+    if (plrmapmode[p] != MAPMODEMAPONLY) {
+        if (playercount <= 1 || networkactive) drawplayerview(p, eye, b, true);
+        else drawsplitscreen(p, eye, b);
+    }
+    if (tilewasdrawn(SLIMETILE)) {
+        cleartiledrawn(SLIMETILE);
+        if (tilepixels[SLIMETILE]) slimestep();
+    }
     int s = plrsector[p];
     if (s >= 0 && s < sectorcount && !(seensectors[s >> 3] & (1 << (s & 7)))) markreachable(s);
+    drawmaps(p, eye, b);
     drawscreenband();
     if (typing) drawtypedline();
     drawmessageline();
+    drawstatuslines(p);
     presentframe();
+    handledisplaykeys();
+    restoretracked();
 }
 
 // The third-person camera glides out once switched on; keypad Insert and

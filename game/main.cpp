@@ -8,6 +8,7 @@
 #include "config.h"
 #include "console.h"
 #include "engine.h"
+#include "frame.h"
 #include "frametiming.h"
 #include "game.h"
 #include "platform.h"
@@ -49,6 +50,10 @@ void loadpictures() {
         std::exit(EXITFAILURE);
     }
     std::memcpy(slime, painted, sizeof painted);
+    // The work tile of rolled and low-resolution views: permanent, so the
+    // view may draw into it while it fetches other tiles.
+    if (uint8_t *work = makepermanenttile(WORKTILE, WORKTILESIZE, WORKTILESIZE))
+        std::memset(work, 0, size_t(WORKTILESIZE) * WORKTILESIZE);
     if (uint8_t *composite = makepermanenttile(COMPOSITETILE, 64, 64)) {
         std::memset(composite, 255, 64 * 64);
         blittile(48, 0, 0, 64, 64, COMPOSITETILE, 0, 0);

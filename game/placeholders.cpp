@@ -9,9 +9,3 @@
 #include "platform.h"
 #include "world.h"
 
-// ---- Board preparation ----
-
-void prepareslimetables() {}
-
-
-

@@ -21,3 +21,7 @@ void drawviewline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t colour
 // the outputs as they were. Sets the mirror pass for the next view.
 void mirrorview(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon, int16_t wall, int16_t sector,
                 int32_t *outx, int32_t *outy, int16_t *outangle);
+// After the reflected view: turns the drawn part of the mirror round, left
+// to right, into the place the mirror takes in the real view. When the
+// reflected view was not drawn it only clears the mirror pass.
+void flipmirror();
