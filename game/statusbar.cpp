@@ -4,6 +4,7 @@
 // console and earlier frames leave their pixels there otherwise).
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include "game.h"
 #include "net.h"
 #include "player.h"
@@ -30,6 +31,43 @@ struct Slot {
 };
 Slot slots[SLOTS];
 int cachedplayer = -1;  // whose counters the slots hold
+
+// The band as last drawn whole, row by row outside the view window, and the
+// layout it was drawn for: while neither the layout nor a counter's text
+// changes, the band is put back from here instead of drawn again.
+struct Layout {
+    int32_t width, height, size, left, top, right, bottom, scale;
+    bool operator==(const Layout &) const = default;
+};
+Layout bandlayout{};
+std::vector<uint8_t> bandpixels;
+bool bandvalid;
+
+Layout currentlayout() {
+    return {screenwidth, screenheight, viewsize, viewleft, viewtop, viewright, viewbottom, statusbarscale()};
+}
+
+// Copies the band between the frame and the store, in either direction.
+template <class Copy>
+void walkband(Copy copy) {
+    beginframe();
+    if (drawbase) {
+        size_t at = 0;
+        for (int32_t y = 0; y < screenheight; y++) {
+            uint8_t *row = drawbase + rowoffset[y];
+            if (y < viewtop || y > viewbottom) {
+                copy(row, at, size_t(screenwidth));
+                at += size_t(screenwidth);
+                continue;
+            }
+            copy(row, at, size_t(viewleft));
+            at += size_t(viewleft);
+            copy(row + viewright + 1, at, size_t(screenwidth - 1 - viewright));
+            at += size_t(screenwidth - 1 - viewright);
+        }
+    }
+    endframe();
+}
 
 // The bar is drawn only for the player viewed, and only when there is one.
 bool barshown(int p) { return p == viewplayer && viewsize <= screenwidth && screenwidth > 0; }
@@ -60,6 +98,7 @@ void slotposition(int slot, int32_t length, int32_t *x, int32_t *y) {
 
 void writeslot(int slot, const char *text) {
     cachedplayer = viewplayer;
+    if (std::strcmp(slots[slot].text, text) != 0) bandvalid = false;
     std::snprintf(slots[slot].text, sizeof slots[slot].text, "%s", text);
     int32_t x, y;
     slotposition(slot, int32_t(std::strlen(slots[slot].text)), &x, &y);
@@ -171,6 +210,12 @@ void showstatus(int p) {
 void drawscreenband() {
     if (screenwidth <= 0 || screenheight <= 0) return;
     if (viewsize > screenwidth) return;  // the view covers the whole screen
+    if (cachedplayer != viewplayer) showstatus(viewplayer);
+    const Layout layout = currentlayout();
+    if (bandvalid && layout == bandlayout) {
+        walkband([](uint8_t *row, size_t at, size_t n) { std::memcpy(row, bandpixels.data() + at, n); });
+        return;
+    }
     const int32_t W = screenwidth, H = screenheight;
     const int32_t bartop = H - 32 * statusbarscale();
     // The four strips around the view window, down to the bar.
@@ -179,11 +224,16 @@ void drawscreenband() {
     if (viewleft > 0) tilefill(BORDERTILE, 8, 0, viewtop, viewleft - 1, viewbottom, 0);
     if (viewright + 1 < W) tilefill(BORDERTILE, 8, viewright + 1, viewtop, W - 1, viewbottom, 0);
     drawstatusbarframe();
-    if (cachedplayer != viewplayer) showstatus(viewplayer);
     for (int slot = 0; slot < SLOTS; slot++) {
         if (!slots[slot].text[0]) continue;
         int32_t x, y;
         slotposition(slot, int32_t(std::strlen(slots[slot].text)), &x, &y);
         drawtext(x, y, slots[slot].text, FONTTILE);
     }
+    bandpixels.resize(size_t(W) * size_t(H));
+    walkband([](uint8_t *row, size_t at, size_t n) { std::memcpy(bandpixels.data() + at, row, n); });
+    bandlayout = layout;
+    bandvalid = true;
 }
+
+void redrawscreenband() { bandvalid = false; }

@@ -25,4 +25,7 @@ void drawstatusbarframe();
 void showcounter(int p, Counter which);
 // Everything outside the view window: the border pattern, the bar and all
 // its counters. Drawn every frame, so nothing stale survives there.
+// The band is kept as drawn and put back while nothing in it changes.
 void drawscreenband();
+// Draws the band anew on the next frame (its pictures changed).
+void redrawscreenband();

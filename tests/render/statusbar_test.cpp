@@ -60,6 +60,7 @@ protected:
         maketile(3, FONTTILE, 128, 128, fonttexel);
         maketile(4, BORDERTILE, 6, 5, [](int x, int y) { return uint8_t(180 + x + 6 * y); });
         viewplayer = 0;
+        redrawscreenband();
     }
     void TearDown() override { setrendertarget(nullptr, 0, 0, 0); }
     void target(scene::Frame &f) {

@@ -11,7 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#include "board.h"
+#include "frame.h"
 #include "game.h"
+#include "player.h"
 #include "geometry.h"
 #include "masked.h"
 #include "platform.h"
@@ -102,6 +105,65 @@ std::vector<Waypoint> camerapath(const BenchStart &start) {
 double medianof(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// A place to look at a reflection from: a mirror face on from three
+// thousand units into its room, the water from beside its first edge.
+struct Lookout {
+    Eye eye;
+    bool found;
+};
+
+int sectorofwall(int w) {
+    for (int s = 0; s < sectorcount; s++)
+        if (w >= sectors[s].firstwall && w < sectors[s].firstwall + sectors[s].nwalls) return s;
+    return -1;
+}
+
+Lookout lookat(int wall, int32_t distance, int32_t pitch) {
+    if (wall < 0 || wall >= wallcount || walls[wall].loopnext < 0) return {{}, false};
+    const Wall &a = walls[wall], &b = walls[a.loopnext];
+    const double dx = double(b.startx) - a.startx, dy = double(b.starty) - a.starty, len = std::hypot(dx, dy);
+    if (len <= 0) return {{}, false};
+    // Inside a loop lies to the right of each wall: along (-dy, dx).
+    const int32_t x = int32_t((double(a.startx) + b.startx) / 2 - dy / len * distance);
+    const int32_t y = int32_t((double(a.starty) + b.starty) / 2 + dx / len * distance);
+    int16_t s = int16_t(distance > 0 ? sectorofwall(wall) : a.othersector);
+    tracksector(x, y, &s);
+    if (s < 0) return {{}, false};
+    const int32_t angle = int32_t(std::atan2(distance > 0 ? -dx : dx, distance > 0 ? dy : -dy) * 1024.0 / 3.14159265358979) & 2047;
+    return {{x, y, floorzat(s, x, y) - 8192, angle, pitch, s}, true};
+}
+
+// Median milliseconds of a frame from the lookout, with and without its
+// reflection (the tiles marked drawn as the frame before would have).
+void timelookout(const char *what, const Lookout &l, int16_t tile, int32_t frames) {
+    if (!l.found) return;
+    std::vector<double> with, without;
+    for (int32_t i = 0; i < frames; i++)
+        for (int pass = 0; pass < 2; pass++) {
+            marktiledrawn(tile);
+            const auto t0 = std::chrono::steady_clock::now();
+            drawplayerview(0, l.eye, FULLBLEND, pass == 0);
+            const auto t1 = std::chrono::steady_clock::now();
+            (pass == 0 ? with : without).push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+    std::printf(" %s_median_ms=%.3f %s_plain_median_ms=%.3f", what, medianof(with), what, medianof(without));
+}
+
+void timereflections(int32_t frames) {
+    scanboardsectors();
+    scanboardwalls();
+    if (mirrorcount == 0 && watercount == 0) return;
+    plrhealth[0] = 100, plrsprite[0] = -1, gameclock = 1 << 20;
+    const int32_t n = std::max(1, std::min(frames, 200));
+    std::printf("renderbench: reflections frames=%d", n);
+    if (mirrorcount > 0) timelookout("mirror", lookat(mirrorwalls[0], 3072, 100), int16_t(4000), n);
+    if (watercount > 0) {
+        const int s = watersectors[0];
+        timelookout("water", lookat(sectors[s].firstwall, -3072, 40), int16_t(166), n);
+    }
+    std::printf("\n");
 }
 
 } // namespace
@@ -203,6 +265,7 @@ int main(int argc, char **argv) {
         std::printf(" present_median_ms=%.3f frame_median_ms=%.3f", medianof(presents), medianof(wholes));
     if (!masked) std::printf(" sprites=off");
     std::printf("\n");
+    if (std::strcmp(argv[1], "@synthetic") != 0 && std::strcmp(argv[1], "@sprites") != 0) timereflections(frames);
     stoppresent();
     return 0;
 }
