@@ -119,7 +119,7 @@ TEST_F(DemoBoard, EverythingStandingInTheWorldIsDrawn) {
     keepspriteoldposition(player);
     const View views[] = {
         {"hall", 4096, 9600, 1536, 100, 2000},         // lamps, pillars, the picture, the player
-        {"rune", 4096, 9000, 1536, 180, 2000},         // the floor sprite
+        {"rune", 4096, 9600, 1536, 20, 2000},          // looking down at the floor sprite
         {"window", 5000, 6656, 0, 100, 2000},          // the translucent window
         {"cage", 13500, 25000, 900, 100, 1000},        // the grate of the cage, a creature inside
         {"monsters", 13500, 25000, 600, 100, 1000},    // voxel monsters
