@@ -61,7 +61,8 @@ struct Corner {
 };
 
 // The corners of a column's footprint that bound it on screen, seen from
-// the side the group lies on (g as the Part's sign code).
+// the side the group lies on: g = sign(y0 - my) + 3 sign(x0 - mx) for the
+// group's first column (x0, y0) and the eye's column (mx, my).
 void groupcorners(int32_t g, int32_t u, int32_t v, Corner &left, Corner &right) {
     const Corner zero{0, 0}, a{u, v}, b{v, wneg(u)}, c{wadd(u, v), wsub(v, u)};
     switch (g) {
