@@ -35,7 +35,8 @@ r.walkto(21400, 9216, 24, 24); r.turnto(E); r.use(); r.wait(45); r.capture()
 r.walkto(25728, 4700, 24, 24); r.usefacing(N); r.wait(45)
 r.walkto(24064, 4700); r.walkto(24064, 3200); r.capture()
 # Back out to the armory the one-shot switch opened.
-r.walkto(24064, 4700); r.walkto(24064, 11000); r.walkto(24064, 13300)
+r.walkto(24064, 4700); r.walkto(24064, 11000); r.walkto(24064, 12900)
+r.usefacing(N); r.wait(45); r.capture()  # the split door shut behind
 r.walkto(24064, 13900); r.turnto(S); r.capture()
 r.walkto(24064, 16000); r.capture()
 r.save('doors.txt')

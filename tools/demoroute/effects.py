@@ -16,11 +16,14 @@ r.walkto(10400, 15900); r.turnto(W); r.capture()
 r.turnto(E); r.capture()
 r.walkto(11264, 16900); r.turnto(S); r.capture()
 r.walkto(9216, 18700); r.turnto(S); r.capture(); r.wait(40); r.capture()
-r.walkto(10752, 15300); r.walkto(10752, 14100); r.walkto(10752, 13312)
+r.walkto(10752, 15300); r.walkto(10752, 14000)
+r.usefacing(S); r.wait(45); r.capture()  # the sliding door shut behind
+r.walkto(10752, 13312)
 # The sliding door found by its panels (kind 16) into the train hall.
 r.walkto(17408, 13312); r.walkto(17408, 13900); r.turnto(S); r.capture()
 r.use(); r.wait(45); r.capture()
 r.walkto(17408, 15300)
+r.usefacing(N); r.wait(45); r.capture()  # and this one
 r.walkto(15900, 18900); r.turnto(S)
 # Board the car while it waits at the west stop, ride it east. The train
 # is back at its west stop at tick 619 and every 618 ticks after, and
