@@ -89,6 +89,7 @@ void printusage(std::FILE *out) {
                  "  TESSEL_STATELOG=FILE     one line of simulated state per tick\n"
                  "  TESSEL_AUDIOCAPTURE=FILE mix the sound into a WAV file instead of a device\n"
                  "  TESSEL_NETLOSS=PERCENT,SEED  drop, duplicate and reorder outgoing datagrams\n"
+                 "  TESSEL_NETSTATS=FILE     datagram, byte and resend counts at the network's end\n"
                  "  TESSEL_LOGSTDOUT=TRUE    developer traces into \"stdout.txt\"\n"
                  "  TESSEL_NOP6=TRUE         plain drawing loops only\n"
                  "\n"

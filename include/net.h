@@ -53,8 +53,12 @@ void printnetstats();
 struct NetStats {
     int32_t txbytes, txpackets, txerrors;
     int32_t rxbytes, rxpackets, rxerrors;
+    int32_t resends;  // sequenced messages sent again for want of an acknowledgement
 };
 NetStats netstats();
+// With TESSEL_NETSTATS=FILE, the counts above go to FILE as "name value"
+// lines when the transport stops, for measuring harnesses.
+void writenetstatsfile();
 // The port the socket is bound to, or -1 when none is open (netport 0
 // lets the system choose one).
 int32_t localport();

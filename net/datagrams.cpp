@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -109,4 +110,18 @@ void printnetstats() {
     const NetStats &s = net->stats;
     trace("TX Bytes/Packets/Errors:  %d/%d/%d\nRX Bytes/Packets/Errors:  %d/%d/%d\n", s.txbytes, s.txpackets,
           s.txerrors, s.rxbytes, s.rxpackets, s.rxerrors);
+}
+
+void writenetstatsfile() {
+    const char *path = std::getenv("TESSEL_NETSTATS");
+    if (!path || !*path) return;
+    std::FILE *file = std::fopen(path, "w");
+    if (!file) {
+        std::fprintf(stderr, "warning: cannot write the network statistics to %s\n", path);
+        return;
+    }
+    const NetStats &s = net->stats;
+    std::fprintf(file, "txbytes %d\ntxpackets %d\ntxerrors %d\nrxbytes %d\nrxpackets %d\nrxerrors %d\nresends %d\n",
+                 s.txbytes, s.txpackets, s.txerrors, s.rxbytes, s.rxpackets, s.rxerrors, s.resends);
+    std::fclose(file);
 }

@@ -113,6 +113,9 @@ void netstate::processoutgoing() {
                     std::memcpy(datagram + pos, q.outrecord[n], size_t(length));
                     pos += length;
                     count++;
+                    // Only ageing lets a message reach an age past 2 while
+                    // it waits: a fresh one is sent at the next pass.
+                    if (q.age[n] > 2) net->stats.resends++;
                     q.age[n] = 0;
                     q.flags[n] &= uint8_t(~FLAGSEND);
                     trace("processoutgoing(): Added %d seqbytes to packet (msg %d)\n", length, n);

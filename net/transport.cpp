@@ -169,6 +169,7 @@ void stoptransport() {
     losshookrelease();
     stopsockets();
     printnetstats();
+    writenetstatsfile();
     playercount = 1;
     myplayer = 0;
     firstplayer = 0;
