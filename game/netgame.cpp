@@ -37,7 +37,13 @@ int32_t secondweapon;
 
 namespace {
 
-constexpr int BACKLOGLIMIT = 16;
+// Inputs the master may have outstanding to its slowest slave before it
+// stops sampling. A link's round trip keeps RTT / 21 ms of them in flight
+// and a lost datagram holds the oldest back for another resend time, so
+// 16 would stall every machine at a round trip of about 250 ms. 48 covers
+// a second and leaves the send window room for chat and the leave message.
+constexpr int BACKLOGLIMIT = 48;
+static_assert(BACKLOGLIMIT + 8 <= SENDWINDOW);
 constexpr int KEYPADSLASH = 181;
 constexpr int32_t ROLEMESSAGETIME = 120;
 // A player heard from by nothing for this long is shown as awaited, and

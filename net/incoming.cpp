@@ -6,6 +6,7 @@
 #include "bytereader.h"
 #include "net.h"
 #include "netstate.h"
+#include "platform.h"
 
 using namespace netstate;
 
@@ -103,6 +104,10 @@ void takeacksection(int sender, const AckSection &a) {
     decodelist(acks, alength, [&](uint8_t n, bool) {
         if (uint8_t(n - q.outtail) >= uint8_t(q.outhead - q.outtail)) return;  // not outstanding
         trace("processincoming(): Got ack for msg %d\n", n);
+        if ((q.flags[n] & FLAGSENT) && q.outlength[n]) {
+            noteroundtrip(q, int32_t(uint32_t(engineclock) - uint32_t(q.firstsent[n])));
+            resendpassedover(q, n);
+        }
         q.outlength[n] = 0;
         if (n == q.outtail)
             while (q.outtail != q.outhead && !q.outlength[q.outtail]) q.outtail++;

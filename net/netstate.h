@@ -16,6 +16,18 @@ constexpr uint8_t FLAGACK = 2;    // incoming message is to be acknowledged
 // behind the next expected one cannot tell a resend from a new message of
 // a sender far ahead; this mark can.
 constexpr uint8_t FLAGDELIVERED = 4;
+// The outgoing message went out at least once. Its acknowledgement times
+// the round trip from that first sending: a resend for a lost datagram
+// makes that sample long, which the deviation absorbs, while timing from
+// the last copy would take a late answer to an early copy for a short
+// round trip and keep resending too soon.
+constexpr uint8_t FLAGSENT = 8;
+// Bounds of the resend age, in clock units: without a measured round trip
+// a message goes again after 3 (21 ms), which suits a local network; the
+// upper bound keeps a burst of late acknowledgements from silencing a
+// stream for long.
+constexpr int RESENDAGEMIN = 2;
+constexpr int RESENDAGEMAX = 100;
 
 // Each slot owns its bytes, so nothing a peer sends can make one message
 // overwrite another or write outside its slot.
@@ -23,6 +35,10 @@ struct Peer {
     uint8_t outrecord[SEQSLOTS][RECORDMAX];
     uint16_t outlength[SEQSLOTS];       // 0 = empty or acknowledged
     uint8_t age[SEQSLOTS];
+    int32_t firstsent[SEQSLOTS];        // engineclock at the message's first sending
+    // Round trip to this player in clock units, smoothed (times 8) and its
+    // mean deviation (times 4); 0 until the first acknowledgement times one.
+    int32_t roundtrip8, deviation4;
     uint8_t outtail, outhead;
     uint8_t oobrecord[OOBSLOTS][RECORDMAX];
     uint16_t ooblength[OOBSLOTS];
@@ -66,6 +82,14 @@ struct Transport {
 };
 
 extern Transport *net;
+
+// An acknowledgement for a message sent once, `elapsed` clock units after it went.
+void noteroundtrip(Peer &q, int32_t elapsed);
+// Message n was acknowledged: earlier ones still unanswered whose last copy
+// went out clearly before n's were lost, and go again at once.
+void resendpassedover(Peer &q, uint8_t n);
+// Clock units a message may wait for its acknowledgement before it goes again.
+int resendage(const Peer &q);
 
 void trace(const char *format, ...) __attribute__((format(printf, 1, 2)));
 bool tracing();

@@ -24,7 +24,7 @@ void agemessages() {
             if (!q.outlength[n]) continue;
             int32_t a = d > 255 ? 255 + 1 : q.age[n] + d;
             q.age[n] = uint8_t(a > 255 ? 255 : a);
-            if (a > 2) q.flags[n] |= FLAGSEND;
+            if (a > resendage(q)) q.flags[n] |= FLAGSEND;
         }
     });
 }
@@ -87,6 +87,38 @@ int writeacklists(Peer &q, uint8_t *datagram, int pos, int acked[2]) {
 
 }  // namespace
 
+// A fixed resend age of 3 clock units sends every message about RTT / 21 ms
+// times on a long link, and each copy costs the receiver an acknowledgement
+// too. The age follows the measured round trip instead, with the usual
+// smoothed mean plus four mean deviations, so that a late acknowledgement
+// is rarely taken for a lost datagram.
+void netstate::noteroundtrip(Peer &q, int32_t elapsed) {
+    if (elapsed < 0 || elapsed > 255) return;  // the clock was set back, or a stale number
+    if (q.roundtrip8 == 0 && q.deviation4 == 0) {
+        q.roundtrip8 = elapsed * 8;
+        q.deviation4 = elapsed * 2;
+        return;
+    }
+    int32_t error = elapsed - q.roundtrip8 / 8;
+    q.roundtrip8 += error;
+    if (error < 0) error = -error;
+    q.deviation4 += error - q.deviation4 / 4;
+}
+
+// With the resend age near a round trip, a lost datagram would hold its
+// stream, and the sender's backlog, for that long. An answer to a later
+// message shows the loss sooner; where jitter merely reordered the
+// datagrams, the cost is one extra copy.
+void netstate::resendpassedover(Peer &q, uint8_t n) {
+    for (uint8_t m = q.outtail; m != n; m++)
+        if (q.outlength[m] && (q.flags[m] & FLAGSENT) && q.age[m] > q.age[n]) q.flags[m] |= FLAGSEND;
+}
+
+int netstate::resendage(const Peer &q) {
+    int age = q.roundtrip8 / 8 + q.deviation4;
+    return age < RESENDAGEMIN ? RESENDAGEMIN : age > RESENDAGEMAX ? RESENDAGEMAX : age;
+}
+
 void netstate::processoutgoing() {
     int32_t noted = net->ageingreference;
     agemessages();
@@ -113,9 +145,12 @@ void netstate::processoutgoing() {
                     std::memcpy(datagram + pos, q.outrecord[n], size_t(length));
                     pos += length;
                     count++;
-                    // Only ageing lets a message reach an age past 2 while
-                    // it waits: a fresh one is sent at the next pass.
-                    if (q.age[n] > 2) net->stats.resends++;
+                    if (q.flags[n] & FLAGSENT) {
+                        net->stats.resends++;
+                    } else {
+                        q.flags[n] |= FLAGSENT;
+                        q.firstsent[n] = engineclock;
+                    }
                     q.age[n] = 0;
                     q.flags[n] &= uint8_t(~FLAGSEND);
                     trace("processoutgoing(): Added %d seqbytes to packet (msg %d)\n", length, n);

@@ -150,9 +150,9 @@ TEST_F(NetGame, MasterTakesInputsAndBroadcastsOnlyChanges) {
 
 TEST_F(NetGame, MasterPausesInsteadOfOutrunningSilentSlaves) {
     start(0, 2);
-    for (int i = 0; i < 40; i++) sample();
-    EXPECT_EQ(queued(), 16);
-    EXPECT_EQ(outgoingbacklog(), 16);
+    for (int i = 0; i < 80; i++) sample();
+    EXPECT_EQ(queued(), 48);
+    EXPECT_EQ(outgoingbacklog(), 48);
 }
 
 TEST_F(NetGame, SingleMachinePausesWhenTheQueueIsFull) {

@@ -34,6 +34,7 @@ import time
 TICKRATE = 140 / 3  # ticks a second: a tick every 3 of the 140 Hz clock
 KEYS = [200, 203, 205, 208]  # up, left, right, down
 TURNKEY = 203
+PRESSGAP = 70  # samples between player 2's key presses
 SUBNET = "10.213.0."
 
 # name: (one-way delay ms, jitter ms on every link, loss %, slow player's one-way ms)
@@ -203,11 +204,11 @@ def roundtrip(lab, frm, to, count=20):
 
 def writescript(path, i, samples, quit_at):
     """Each machine holds its own keys in its own rhythm; player 2 (index 1)
-    only turns, in presses a second and a half apart, each with a capture so
+    only turns, in presses PRESSGAP samples apart, each with a capture so
     that the moment of the press is on record."""
     lines = []
     if i == 1:
-        for s in range(150, samples, 70):
+        for s in range(150, samples, PRESSGAP):
             lines += ["%d down %d" % (s, TURNKEY), "%d capture" % s, "%d up %d" % (s + 8, TURNKEY)]
     else:
         period = 23 + 17 * i
@@ -249,24 +250,21 @@ class Tail:
             self.times.append(now)
 
 
-def angles(lines, player):
-    out = []
-    for line in lines:
+def turns(lines, player, quiet=20):
+    """Ticks at which the player, still for `quiet` ticks, starts to turn on
+    the spot (a teleport or a respawn moves it as well, and does not count)."""
+    found, still, last = [], 0, None
+    for t, line in enumerate(lines):
         fields = line.split(" P=")
-        out.append(fields[1 + player].split(",")[3] if len(fields) > 1 + player else None)
-    return out
-
-
-def onsets(values, quiet=20):
-    """Ticks at which a value that held still for `quiet` ticks starts to change."""
-    found, still = [], 0
-    for t in range(1, len(values)):
-        if values[t] != values[t - 1]:
-            if still >= quiet:
+        # x, y, angle and sector: height changes as the player falls or bobs.
+        state = [fields[1 + player].split(",")[k] for k in (0, 1, 3, 4)] if len(fields) > 1 + player else None
+        if last and state and state != last:
+            if still >= quiet and state[:2] == last[:2] and state[3] == last[3]:
                 found.append(t)
             still = 0
         else:
             still += 1
+        last = state
     return found
 
 
@@ -330,6 +328,9 @@ def rungame(game, players, condition, ticks, work):
         now = time.time()
         for t in tails:
             t.poll(now)
+        for i, t in enumerate(tails):
+            with open(os.path.join(work, "m%d" % i, "ticktimes.txt"), "w") as f:
+                f.write("".join("%.4f\n" % x for x in t.times))
         return measure(work, players, tails, codes, rtt)
     finally:
         for p in procs:
@@ -368,11 +369,12 @@ def measure(work, players, tails, codes, rtt):
         home = os.path.join(work, "m1")
         presses = sorted(os.stat(os.path.join(home, n)).st_mtime for n in os.listdir(home) if n.startswith("capt"))
         observer = tails[-1] if players > 2 else tails[0]
-        starts = [observer.times[t] for t in onsets(angles(observer.lines, 1))]
-        for press in presses:
-            after = [s for s in starts if s >= press - 0.05]
-            if after and after[0] - press < 3:
-                latencies.append(after[0] - press)
+        # A press the game ignores (the player was busy dying, say) shows
+        # no turn: each turn is paired with the last press before it.
+        for start in (observer.times[t] for t in turns(observer.lines, 1)):
+            before = [p for p in presses if p <= start]
+            if before and start - before[-1] < PRESSGAP / TICKRATE:
+                latencies.append(start - before[-1])
     result["latency"] = latencies
     return result
 

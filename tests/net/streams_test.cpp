@@ -66,6 +66,31 @@ TEST_F(Streams, ResendsWhatWasLost) {
     EXPECT_EQ(got_[1][0].payload, numbered(1));
 }
 
+// A receiver that answers only every DELAY clock units: a resend every 3
+// units would send each message about DELAY / 3 times. Once the round trip
+// is measured, a message goes again only when its answer is overdue.
+TEST_F(Streams, ResendsFollowTheRoundTripOfASlowReceiver) {
+    const int DELAY = 24, MESSAGES = 150;
+    start(2);
+    selecttransport(0);
+    const int before = netstats().resends;
+    int sent = 0;
+    for (int step = 0; step < 3 * MESSAGES + 4 * DELAY; step++) {
+        selecttransport(0);
+        if (step % 3 == 0 && sent < MESSAGES) sendpacket(1, numbered(sent++).data(), 3);
+        pump(0);
+        if (step % DELAY == 0)
+            for (int k = 0; k < 100; k++) pump(1);  // every datagram waiting
+        engineclock += 1;
+        usleep(200);
+    }
+    ASSERT_EQ(got_[1].size(), size_t(MESSAGES));
+    for (int i = 0; i < MESSAGES; i++) ASSERT_EQ(got_[1][size_t(i)].payload, numbered(i)) << i;
+    selecttransport(0);
+    EXPECT_LT(netstats().resends - before, MESSAGES / 4);
+    EXPECT_GT(netstats().resends - before, 0);  // the first messages, before any answer
+}
+
 TEST_F(Streams, BroadcastReachesEveryOtherPlayer) {
     start(3);
     for (int i = 0; i < 3; i++) {
