@@ -105,7 +105,9 @@ void takeacksection(int sender, const AckSection &a) {
         if (uint8_t(n - q.outtail) >= uint8_t(q.outhead - q.outtail)) return;  // not outstanding
         trace("processincoming(): Got ack for msg %d\n", n);
         if ((q.flags[n] & FLAGSENT) && q.outlength[n]) {
-            noteroundtrip(q, int32_t(uint32_t(engineclock) - uint32_t(q.firstsent[n])));
+            int32_t elapsed = int32_t(uint32_t(engineclock) - uint32_t(q.firstsent[n]));
+            if ((q.flags[n] & FLAGRESENT) && elapsed > resendage(q)) elapsed = resendage(q);
+            noteroundtrip(q, elapsed);
             resendpassedover(q, n);
         }
         q.outlength[n] = 0;

@@ -16,12 +16,15 @@ constexpr uint8_t FLAGACK = 2;    // incoming message is to be acknowledged
 // behind the next expected one cannot tell a resend from a new message of
 // a sender far ahead; this mark can.
 constexpr uint8_t FLAGDELIVERED = 4;
-// The outgoing message went out at least once. Its acknowledgement times
-// the round trip from that first sending: a resend for a lost datagram
-// makes that sample long, which the deviation absorbs, while timing from
-// the last copy would take a late answer to an early copy for a short
-// round trip and keep resending too soon.
+// The outgoing message went out at least once, and more than once. Its
+// acknowledgement times the round trip from the first sending. For one sent
+// again that sample is long by the resend when a copy was lost, so it is
+// taken at most as the resend age: on a lossy link the estimate would
+// otherwise feed on its own resends and climb to the upper bound. (Timing
+// from the last copy would take a late answer to an early copy for a short
+// round trip and keep resending too soon.)
 constexpr uint8_t FLAGSENT = 8;
+constexpr uint8_t FLAGRESENT = 16;
 // Bounds of the resend age, in clock units: without a measured round trip
 // a message goes again after 3 (21 ms), which suits a local network; the
 // upper bound keeps a burst of late acknowledgements from silencing a

@@ -146,6 +146,7 @@ void netstate::processoutgoing() {
                     pos += length;
                     count++;
                     if (q.flags[n] & FLAGSENT) {
+                        q.flags[n] |= FLAGRESENT;
                         net->stats.resends++;
                     } else {
                         q.flags[n] |= FLAGSENT;

@@ -29,7 +29,7 @@ void queuesequenced(int player, const uint8_t *payload, int length) {
     std::memcpy(record + 3, payload, size_t(length));
     q.outlength[n] = uint16_t(length + 3);
     q.age[n] = 0;
-    q.flags[n] = uint8_t((q.flags[n] & ~FLAGSENT) | FLAGSEND);
+    q.flags[n] = uint8_t((q.flags[n] & ~(FLAGSENT | FLAGRESENT)) | FLAGSEND);
     trace("sendpacket(): Queued %d bytes to peer %d\n", length, player);
     q.outhead++;
 }

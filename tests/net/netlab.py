@@ -36,6 +36,9 @@ KEYS = [200, 203, 205, 208]  # up, left, right, down
 TURNKEY = 203
 PRESSGAP = 70  # samples between player 2's key presses
 SUBNET = "10.213.0."
+# wirefilter's queue: a small one drops datagrams on a busy delayed link,
+# which would be loss the condition did not ask for.
+CHANNELBYTES = 64 * 1024 * 1024
 
 # name: (one-way delay ms, jitter ms on every link, loss %, slow player's one-way ms)
 # Both ends of a path are delayed, both ways: a round trip crosses four
@@ -152,7 +155,7 @@ class Lab:
             time.sleep(0.02)
         spec = "%d+%d" % (delay, jitter) if jitter else str(delay)
         # wirefilter wants a standard input that stays open.
-        shell = "sleep infinity | exec wirefilter -v %s:tap://%s -d %s" % (sock, b, spec)
+        shell = "sleep infinity | exec wirefilter -v %s:tap://%s -d %s -c %d" % (sock, b, spec, CHANNELBYTES)
         flt = subprocess.Popen(["ip", "netns", "exec", self.hub, "sh", "-c", shell], stdin=subprocess.DEVNULL,
                                stdout=log, stderr=log, start_new_session=True)
         self.helpers.append(flt)
