@@ -30,7 +30,11 @@ protected:
         plrsprite[0] = -1;
         plrmapmode[0] = 1;
     }
-    void TearDown() override { setrendertarget(nullptr, 0, 0, 0); }
+    void TearDown() override {
+        setrendertarget(nullptr, 0, 0, 0);
+        for (auto &b : seenwalls) b = 0;
+        for (auto &b : seensectors) b = 0;
+    }
 };
 
 // World +x is up the screen when facing along it, +y to the right; at zoom

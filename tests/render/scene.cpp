@@ -34,6 +34,12 @@ void maketile(int t, int w, int h, uint8_t colour, bool pattern, bool holes = fa
 
 } // namespace
 
+void painttile(int16_t t, int w, int h, uint8_t (*colour)(int, int)) {
+    maketile(t, w, h, 0, false);
+    for (int x = 0; x < w; x++)
+        for (int y = 0; y < h; y++) tilestore[size_t(t)][size_t(x) * size_t(h) + size_t(y)] = colour(x, y);
+}
+
 void reset(int shades) {
     static bool tables = false;
     if (!tables) {

@@ -41,6 +41,8 @@ int addsector(const Loop &outer, int32_t ceil = -8192, int32_t floor = 8192, int
 inline Loop square(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
+// A tile of w x h whose texel (x, y) has colour(x, y), held by the scene.
+void painttile(int16_t tile, int w, int h, uint8_t (*colour)(int, int));
 // Joins walls of different sectors along the same edge in opposite directions.
 void linkportals();
 int wallat(int s, int32_t x, int32_t y);

@@ -16,20 +16,7 @@ namespace {
 constexpr int16_t PICTURE = 200;  // 9 x 9, texel (x, y) has colour 1 + 9x + y
 constexpr int16_t HOLED = 201;    // 4 x 4, colour 255 on the diagonal, else 7
 constexpr int16_t WIDE = 202;     // 5 x 3, texel (x, y) has colour 100 + 3x + y
-std::vector<uint8_t> store[3];
 
-void maketile(int16_t tile, int w, int h, uint8_t (*colour)(int, int)) {
-    std::vector<uint8_t> &pixels = store[tile - PICTURE];
-    pixels.assign(size_t(w * h), 0);
-    for (int x = 0; x < w; x++)
-        for (int y = 0; y < h; y++) pixels[size_t(x * h + y)] = colour(x, y);
-    tilewidth[tile] = int16_t(w);
-    tileheight[tile] = int16_t(h);
-    tileanim[tile] = 0;
-    tilesizelog[tile] = uint8_t(sizelog(w) | sizelog(h) << 4);
-    tilepixels[tile] = pixels.data();
-    tilelock[tile] = 255;
-}
 
 class ScreenPicture : public ::testing::Test {
 protected:
@@ -37,9 +24,9 @@ protected:
 
     void SetUp() override {
         scene::reset();
-        maketile(PICTURE, 9, 9, [](int x, int y) { return uint8_t(1 + 9 * x + y); });
-        maketile(HOLED, 4, 4, [](int x, int y) { return uint8_t(x == y ? 255 : 7); });
-        maketile(WIDE, 5, 3, [](int x, int y) { return uint8_t(100 + 3 * x + y); });
+        scene::painttile(PICTURE, 9, 9, [](int x, int y) { return uint8_t(1 + 9 * x + y); });
+        scene::painttile(HOLED, 4, 4, [](int x, int y) { return uint8_t(x == y ? 255 : 7); });
+        scene::painttile(WIDE, 5, 3, [](int x, int y) { return uint8_t(100 + 3 * x + y); });
         setrendertarget(frame.bytes.data(), 320, 200, 336);
         setviewaspect(65536, 65536);
         setviewwindow(0, 0, 319, 199);
@@ -192,7 +179,7 @@ TEST_F(ScreenPicture, MirroredAndTurnedPicturesRearrangeThePixels) {
 
 TEST_F(ScreenPicture, ShadeRowsComeFromTheRemapTable) {
     scene::reset(4);
-    maketile(PICTURE, 9, 9, [](int x, int y) { return uint8_t(1 + 9 * x + y); });
+    scene::painttile(PICTURE, 9, 9, [](int x, int y) { return uint8_t(1 + 9 * x + y); });
     for (int8_t shade : {int8_t(-3), int8_t(2), int8_t(100)}) {
         drawscreenpicture(0, 0, 65536, 0, PICTURE, shade, 0, PICTOPLEFT | PICUNCLIPPED, 0, 0, 319, 199);
         const int level = shade < 0 ? 0 : shade > 3 ? 3 : shade;

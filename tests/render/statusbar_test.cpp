@@ -20,21 +20,7 @@ namespace {
 
 using scene::SENTINEL;
 
-std::vector<uint8_t> store[5];
 
-// Tile pixels from a colour rule, column-major.
-void maketile(int slot, int16_t tile, int w, int h, uint8_t (*colour)(int, int)) {
-    std::vector<uint8_t> &pixels = store[slot];
-    pixels.assign(size_t(w * h), 0);
-    for (int x = 0; x < w; x++)
-        for (int y = 0; y < h; y++) pixels[size_t(x * h + y)] = colour(x, y);
-    tilewidth[tile] = int16_t(w);
-    tileheight[tile] = int16_t(h);
-    tileanim[tile] = 0;
-    tilesizelog[tile] = uint8_t(sizelog(w) | sizelog(h) << 4);
-    tilepixels[tile] = pixels.data();
-    tilelock[tile] = 255;
-}
 
 constexpr uint8_t FONTBLANK = 5;
 // The font sheet: the blank cell at (64, 0) is colour 5; every other cell
@@ -54,11 +40,11 @@ protected:
     void SetUp() override {
         scene::reset();
         frameshapewide = 4, frameshapehigh = 3;
-        maketile(0, 87, 320, 32, [](int x, int) { return uint8_t(1 + x % 100); });
-        maketile(1, 160, 8, 32, [](int x, int) { return uint8_t(150 + x); });
-        maketile(2, 161, 4, 32, [](int x, int) { return uint8_t(170 + x); });
-        maketile(3, FONTTILE, 128, 128, fonttexel);
-        maketile(4, BORDERTILE, 6, 5, [](int x, int y) { return uint8_t(180 + x + 6 * y); });
+        scene::painttile(87, 320, 32, [](int x, int) { return uint8_t(1 + x % 100); });
+        scene::painttile(160, 8, 32, [](int x, int) { return uint8_t(150 + x); });
+        scene::painttile(161, 4, 32, [](int x, int) { return uint8_t(170 + x); });
+        scene::painttile(FONTTILE, 128, 128, fonttexel);
+        scene::painttile(BORDERTILE, 6, 5, [](int x, int y) { return uint8_t(180 + x + 6 * y); });
         viewplayer = 0;
         redrawscreenband();
     }
