@@ -119,13 +119,18 @@ protected:
         _exit(127);
     }
 
-    // Exit codes, or -1 for a machine that had to be killed.
-    std::vector<int> waitall(int seconds) {
+    // Exit codes, or -1 for a machine that had to be killed. With
+    // whileticking the deadline moves on whenever a machine still running
+    // logs another tick: a small or loaded machine runs the games slowly,
+    // and only games that log nothing for that long are stuck.
+    std::vector<int> waitall(int seconds, bool whileticking = false) {
         std::vector<int> codes(pids_.size(), -1);
         size_t left = 0;
         for (pid_t pid : pids_) left += pid > 0;
         auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        uintmax_t logged = 0;
         while (left && Clock::now() < deadline) {
+            uintmax_t now = 0;
             for (size_t i = 0; i < pids_.size(); i++) {
                 int status = 0;
                 if (pids_[i] > 0 && waitpid(pids_[i], &status, WNOHANG) == pids_[i]) {
@@ -133,6 +138,12 @@ protected:
                     pids_[i] = -1;
                     left--;
                 }
+                std::error_code ignored;
+                if (pids_[i] > 0) now += fs::file_size(machine(int(i)) / "state.log", ignored) + 1;
+            }
+            if (whileticking && now != logged) {
+                logged = now;
+                deadline = Clock::now() + std::chrono::seconds(seconds);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -217,9 +228,8 @@ TEST_P(NetworkGame, EveryMachineRunsTheSameTicks) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
         kill(pids_[size_t(c.stopped)], SIGCONT);
     }
-    // The demo board's games are long and draw a real view: on a small
-    // machine they need more time.
-    std::vector<int> codes = waitall(c.demo ? 280 : 120);
+    // What counts is that the machines agree, not how fast they get there.
+    std::vector<int> codes = waitall(60, true);
     for (int i = 0; i < c.players; i++) {
         EXPECT_EQ(codes[size_t(i)], 0) << "machine " << i << ": " << readfile(machine(i) / "stderr.txt");
         EXPECT_EQ(readfile(machine(i) / "console.txt").find("OUT OF SYNC!"), std::string::npos) << "machine " << i;
@@ -435,7 +445,7 @@ TEST_F(ForgingSlave, KeepsPlayingInSyncAndItsLeaveIsHeard) {
     writescript(1, "1500 quit\n");
     launch(0);
     launch(1);
-    std::vector<int> codes = waitall(60);
+    std::vector<int> codes = waitall(60, true);
     EXPECT_GT(forger.forged(), 0);
     for (int i = 0; i < 2; i++) {
         EXPECT_EQ(codes[size_t(i)], 0) << "machine " << i << ": " << readfile(machine(i) / "stderr.txt");
