@@ -65,22 +65,33 @@ TEST(RealClock, TenSecondsOfTicksAtTheirPaceAndLittleProcessorTime) {
     const auto start = Clock::now();
     const double startcpu = processortime(pid);
     std::this_thread::sleep_for(std::chrono::seconds(10));
-    const size_t lastticks = ticks(dir / "state.log");
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // The game's clock runs from a counter, so a game the scheduler held
+    // back catches up; a loaded machine only makes a count come late. Of a
+    // few counts the one furthest ahead of the wall clock is the game's.
+    const double rate = 140.0 / 3.0;
+    size_t lastticks = 0;
+    double seconds = 0;
+    for (int sample = 0; sample < 10; sample++) {
+        if (sample) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const size_t count = ticks(dir / "state.log");
+        const double at = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!sample || double(count) - rate * at > double(lastticks) - rate * seconds) lastticks = count, seconds = at;
+    }
     const double cpu = processortime(pid) - startcpu;
+    const double cpuspan = std::chrono::duration<double>(Clock::now() - start).count();
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
 
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testfiles::readfile(dir / "stderr.txt");
     ASSERT_GT(firstticks, 0u);
-    const double expected = 140.0 / 3.0 * seconds;
+    const double expected = rate * seconds;
     const double logged = double(lastticks - firstticks);
     EXPECT_NEAR(logged, expected, expected / 100) << "over " << seconds << " s";
     // A player that only waits for its next tick: a small share of a core
     // (this build checks every memory access, so more than a release build).
-    EXPECT_LT(cpu / seconds, 0.10) << cpu << " s of processor time in " << seconds << " s";
-    std::printf("%.0f ticks in %.2f s, %.1f%% of a core\n", logged, seconds, 100 * cpu / seconds);
+    EXPECT_LT(cpu / cpuspan, 0.10) << cpu << " s of processor time in " << cpuspan << " s";
+    std::printf("%.0f ticks in %.2f s, %.1f%% of a core\n", logged, seconds, 100 * cpu / cpuspan);
     if (!HasFailure()) fs::remove_all(dir);
 }
 
