@@ -2,6 +2,7 @@
 // frame on screen through the palette with its shape kept, and what keys,
 // the mouse and the window's own events do to the state the game reads.
 #include <gtest/gtest.h>
+#include <chrono>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
@@ -241,19 +242,23 @@ TEST_F(Window, FramesKeepToTheCapWhenPresentsDoNotWait) {
     ASSERT_EQ(switchvideomode(800, 600, 0), 0);
     framecap = 50;
     const int32_t never = engineclock + 1000000;  // no sample due: only frame slots end the waits
+    // Counted until 25 frames have come: never sooner than 24 periods of the
+    // cap, and in the end, though a loaded machine wakes late and loses slots.
     int frames = 0;
     const std::clock_t cpustart = std::clock();
-    const Uint64 start = SDL_GetTicks64();
-    while (SDL_GetTicks64() - start < 1000) {
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = std::chrono::steady_clock::duration::zero();
+    while (frames < 25 && elapsed < std::chrono::seconds(10)) {
         pumpsystemevents();  // as the main loop: window events end a wait
         if (framedue()) frames++;
-        waitforwork(never, -1);
+        if (frames < 25) waitforwork(never, -1);
+        elapsed = std::chrono::steady_clock::now() - start;
     }
     const double cpu = double(std::clock() - cpustart) / CLOCKS_PER_SEC;
-    // Never more than the cap; a loaded machine wakes late and loses slots.
-    EXPECT_LE(frames, 51);
-    EXPECT_GE(frames, 10);
-    EXPECT_LT(cpu, 0.5);
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    EXPECT_EQ(frames, 25);
+    EXPECT_GE(seconds, 24.0 / 50);
+    EXPECT_LT(cpu, 0.5 * seconds);
     presentvsync = 1;
     ASSERT_EQ(switchvideomode(640, 480, 0), 0);
     const Uint64 before = SDL_GetTicks64();
