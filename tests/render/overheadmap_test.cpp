@@ -127,6 +127,10 @@ TEST_F(OverheadMap, HolesStayEmptyAndSkyFloorsKeepTheirSprites) {
     const int16_t flat = allocsprite(s, 0), hidden = allocsprite(s, 0);
     for (int16_t i : {flat, hidden}) {
         Sprite &sp = sprites[i];
+        // A record from the free list keeps what an earlier test left in it.
+        const int16_t sector = sp.sector, status = sp.status;
+        sp = Sprite{};
+        sp.sector = sector, sp.status = status;
         sp.worldx = i == flat ? 60 : -60;
         sp.worldy = 0;
         sp.tile = FRONTTILE;
