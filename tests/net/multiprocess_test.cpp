@@ -34,15 +34,25 @@ using testfiles::readlines;
 
 void writetinyboard(const std::string &path) { testfiles::writesquareroom(path, 4096, 1024, false); }
 
-// Ports the system reports free right now; the games bind them moments later.
-// The peers are all held until the end so that no port comes back twice.
+// Ports free right now; the games bind them moments later. They lie below
+// the range the system hands out to sockets that ask for any port, as the
+// tests running beside these do all the time, and each process starts its
+// search elsewhere. The sockets are all held until the end so that no port
+// comes back twice.
 std::vector<int> freeports(int count) {
-    std::vector<std::unique_ptr<RawPeer>> held;
-    std::vector<int> ports;
-    for (int i = 0; i < count; i++) {
-        held.push_back(std::make_unique<RawPeer>());
-        ports.push_back(held.back()->port());
+    constexpr int FIRST = 20000, SPAN = 12000;
+    std::vector<int> held, ports;
+    for (int k = 0; int(ports.size()) < count && k < SPAN; k++) {
+        int port = FIRST + int((unsigned(getpid()) * 7919u + unsigned(k)) % SPAN);
+        int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        local.sin_port = htons(uint16_t(port));
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0) ports.push_back(port);
+        if (fd >= 0) held.push_back(fd);
     }
+    for (int fd : held) close(fd);
     return ports;
 }
 
