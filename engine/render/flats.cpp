@@ -137,31 +137,17 @@ void drawflat(int32_t x1, int32_t x2, int sector, int which) {
         blendspansetup(xbits, ybits);
     }
 
-    // The rows covered at the previous column: pt .. pb (empty when pt > pb).
-    int32_t pt = 1, pb = 0;
-    for (int32_t x = x1; x <= x2; x++) {
-        int32_t t, b;
-        surfacerows(x, which, t, b);
-        if (t > b) {
-            for (int32_t y = pt; y <= pb; y++) endrow(x - 1, y);
-            pt = 1;
-            pb = 0;
-        } else if (pt > pb) {
-            for (int32_t y = t; y <= b; y++) spanstart[y] = x;
-            pt = t;
-            pb = b;
-        } else {
-            for (int32_t y = pt, e = pb < t - 1 ? pb : t - 1; y <= e; y++) endrow(x - 1, y);
-            for (int32_t y = pt > b + 1 ? pt : b + 1; y <= pb; y++) endrow(x - 1, y);
-            for (int32_t y = t, e = b < pt - 1 ? b : pt - 1; y <= e; y++) spanstart[y] = x;
-            for (int32_t y = t > pb + 1 ? t : pb + 1; y <= b; y++) spanstart[y] = x;
-            pt = t;
-            pb = b;
-        }
-        flatuslope = int32_t(u32(flatuslope) + u32(flatustep));
-        flatvslope = int32_t(u32(flatvslope) + u32(flatvstep));
-    }
-    for (int32_t y = pt; y <= pb; y++) endrow(x2, y);
+    // A row's span ends at column x with the texture's column steps taken
+    // x - x1 + 1 times (wrapping, as repeated sums do).
+    const int32_t ubase = flatuslope, vbase = flatvslope;
+    columnstospans(
+        x1, x2, spanstart, [which](int32_t x, int32_t &t, int32_t &b) { surfacerows(x, which, t, b); },
+        [&](int32_t x, int32_t y) {
+            const uint32_t n = u32(x - x1 + 1);
+            flatuslope = int32_t(u32(ubase) + n * u32(flatustep));
+            flatvslope = int32_t(u32(vbase) + n * u32(flatvstep));
+            endrow(x, y);
+        });
     rendertimerhook();
 }
 

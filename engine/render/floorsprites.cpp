@@ -239,30 +239,13 @@ bool drawfloorsprite(const Sprite &p, int32_t tile, int32_t h, int32_t xoff, int
 void drawfloorspritespans(int32_t x1, int32_t x2) {
     if (x1 < 0) x1 = 0;
     if (x2 > viewwidth - 1) x2 = viewwidth - 1;
-    // The rows covered at the previous column: pt .. pb (empty when pt > pb).
-    int32_t pt = 1, pb = 0;
-    for (int32_t x = x1; x <= x2; x++) {
-        int32_t t = masktop[x], b = maskbottom[x] - 1;
-        if (t < 0) t = 0;
-        if (b > viewheight - 1) b = viewheight - 1;
-        if (t > b) {
-            for (int32_t y = pt; y <= pb; y++) drawfloorspriterow(x - 1, y);
-            pt = 1;
-            pb = 0;
-        } else if (pt > pb) {
-            for (int32_t y = t; y <= b; y++) spanstart[y] = x;
-            pt = t;
-            pb = b;
-        } else {
-            for (int32_t y = pt, e = pb < t - 1 ? pb : t - 1; y <= e; y++) drawfloorspriterow(x - 1, y);
-            for (int32_t y = pt > b + 1 ? pt : b + 1; y <= pb; y++) drawfloorspriterow(x - 1, y);
-            for (int32_t y = t, e = b < pt - 1 ? b : pt - 1; y <= e; y++) spanstart[y] = x;
-            for (int32_t y = t > pb + 1 ? t : pb + 1; y <= b; y++) spanstart[y] = x;
-            pt = t;
-            pb = b;
-        }
-    }
-    for (int32_t y = pt; y <= pb; y++) drawfloorspriterow(x2, y);
+    columnstospans(
+        x1, x2, spanstart,
+        [](int32_t x, int32_t &t, int32_t &b) {
+            t = masktop[x] < 0 ? 0 : masktop[x];
+            b = maskbottom[x] - 1 > viewheight - 1 ? viewheight - 1 : maskbottom[x] - 1;
+        },
+        drawfloorspriterow);
     rendertimerhook();
 }
 

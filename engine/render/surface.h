@@ -60,6 +60,37 @@ inline void surfacerows(int32_t x, int which, int32_t &top, int32_t &bottom) {
     if (bottom > viewheight - 1) bottom = viewheight - 1;
 }
 
+// Turns the rows a surface covers in each view column x1..x2 into horizontal
+// spans: rows(x, top, bottom) gives column x's rows (top > bottom: none);
+// a span of row y starts at start[y] and endrow(x, y) draws it when the row
+// leaves the surface at column x, or at x2.
+template <typename Rows, typename EndRow>
+inline void columnstospans(int32_t x1, int32_t x2, int32_t *start, Rows rows, EndRow endrow) {
+    // The rows covered at the previous column: pt .. pb (empty when pt > pb).
+    int32_t pt = 1, pb = 0;
+    for (int32_t x = x1; x <= x2; x++) {
+        int32_t t, b;
+        rows(x, t, b);
+        if (t > b) {
+            for (int32_t y = pt; y <= pb; y++) endrow(x - 1, y);
+            pt = 1;
+            pb = 0;
+        } else if (pt > pb) {
+            for (int32_t y = t; y <= b; y++) start[y] = x;
+            pt = t;
+            pb = b;
+        } else {
+            for (int32_t y = pt, e = pb < t - 1 ? pb : t - 1; y <= e; y++) endrow(x - 1, y);
+            for (int32_t y = pt > b + 1 ? pt : b + 1; y <= pb; y++) endrow(x - 1, y);
+            for (int32_t y = t, e = b < pt - 1 ? b : pt - 1; y <= e; y++) start[y] = x;
+            for (int32_t y = t > pb + 1 ? t : pb + 1; y <= b; y++) start[y] = x;
+            pt = t;
+            pb = b;
+        }
+    }
+    for (int32_t y = pt; y <= pb; y++) endrow(x2, y);
+}
+
 // The shift that turns a v position into a row of the tile's columns: the
 // height's log, one more when the height is not a power of two.
 inline int16_t columnrowshift(int32_t tile) {
