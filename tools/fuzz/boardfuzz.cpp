@@ -14,14 +14,7 @@ namespace {
 
 void setup() {
     fuzzing::enterscratch({"tables.dat", "palette.dat", "tiles000.art", "voxel000.qvx", "voxel001.qvx"});
-    fuzzing::startengine();
-    cfgresolution = 0;  // 320 x 200: the drawing, not the pixel count, is under test
-    loadpics("tiles000.art", 1048576);
-    loadvoxelmodel(0, "voxel000.qvx");
-    loadvoxelmodel(1, "voxel001.qvx");
-    makepermanenttile(34, 128, 128);
-    prepareslimetables();
-    starttransport(0);
+    fuzzing::startgame();
 }
 
 }  // namespace
@@ -43,13 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     forplayers([](int p) { spawnplayersprite(p); });
     fuzzing::drawfromsectors(4);
     composeframe(viewplayer, FULLBLEND);
-    // The last bytes steer: the board's own bytes make varied but repeatable input.
-    for (int tick = 0; tick < 8; tick++) {
-        const uint8_t *steer = data + (size - 1 - size_t(tick) % size);
-        latestinput[0] = PlayerInput{int8_t(*steer), int8_t(*steer * 3), int8_t(*steer * 5), 0, uint16_t(*steer * 257)};
-        queueinputs();
-        while (tickqueued()) runtick();
-    }
-    composeframe(viewplayer, FULLBLEND / 2);
+    fuzzing::playsteered(data, size, 8);
     return 0;
 }

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "config.h"
 #include "engine.h"
+#include "game.h"
+#include "net.h"
+#include "tiles.h"
 #include "geometry.h"
 #include "masked.h"
 #include "render.h"
@@ -42,6 +46,27 @@ void writescratch(const char *name, const uint8_t *data, size_t size) {
 void startengine() {
     setenv("TESSEL_HEADLESS", "1", 1);
     enginestartup();
+}
+
+void startgame() {
+    startengine();
+    cfgresolution = 0;  // 320 x 200: the drawing, not the pixel count, is under test
+    loadpics("tiles000.art", 1048576);
+    loadvoxelmodel(0, "voxel000.qvx");
+    loadvoxelmodel(1, "voxel001.qvx");
+    makepermanenttile(34, 128, 128);
+    prepareslimetables();
+    starttransport(0);
+}
+
+void playsteered(const uint8_t *data, size_t size, int ticks) {
+    for (int tick = 0; tick < ticks && size > 0; tick++) {
+        const uint8_t steer = data[size - 1 - size_t(tick) % size];
+        latestinput[0] = PlayerInput{int8_t(steer), int8_t(steer * 3), int8_t(steer * 5), 0, uint16_t(steer * 257)};
+        queueinputs();
+        while (tickqueued()) runtick();
+    }
+    composeframe(viewplayer, FULLBLEND / 2);
 }
 
 namespace {

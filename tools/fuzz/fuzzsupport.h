@@ -16,6 +16,13 @@ void enterscratch(std::initializer_list<const char *> datafiles);
 void writescratch(const char *name, const uint8_t *data, size_t size);
 // Starts the platform headless and the engine with its tables and palette.
 void startengine();
+// The engine as the game starts it for a board, in 320 x 200: the tiles,
+// both voxel models, the permanent pictures, the slime tables, the transport.
+// The scratch directory must hold the tile and voxel files.
+void startgame();
+// Plays `ticks` ticks with inputs steered by the input's last bytes (varied
+// but repeatable), with a frame after them.
+void playsteered(const uint8_t *data, size_t size, int ticks);
 // Draws the view from one eye into a small frame of memory, sprites included.
 void drawfrom(int32_t x, int32_t y, int32_t z, int32_t angle, int32_t horizon, int sector);
 // Draws the view from inside each of up to `count` sectors spread over the

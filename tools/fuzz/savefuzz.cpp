@@ -23,14 +23,7 @@ std::vector<uint8_t> realsave;
 void setup() {
     fuzzing::enterscratch({"stuff.dat", "tables.dat", "palette.dat", "tiles000.art", "voxel000.qvx", "voxel001.qvx",
                            "nukeland.map"});
-    fuzzing::startengine();
-    cfgresolution = 0;
-    loadpics("tiles000.art", 1048576);
-    loadvoxelmodel(0, "voxel000.qvx");
-    loadvoxelmodel(1, "voxel001.qvx");
-    makepermanenttile(34, 128, 128);
-    prepareslimetables();
-    starttransport(0);
+    fuzzing::startgame();
     resetgamestate();
     setupboard("nukeland.map");
     forplayers([](int p) { spawnplayersprite(p); });
@@ -70,12 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (restoregame() != 0) return 0;
     fuzzing::drawfromsectors(2);
     composeframe(viewplayer, FULLBLEND);
-    for (int tick = 0; tick < 8; tick++) {
-        const uint8_t steer = size ? data[size_t(tick) % size] : 0;
-        latestinput[0] = PlayerInput{int8_t(steer), int8_t(steer * 3), int8_t(steer * 5), 0, uint16_t(steer * 257)};
-        queueinputs();
-        while (tickqueued()) runtick();
-    }
-    composeframe(viewplayer, FULLBLEND / 2);
+    fuzzing::playsteered(data, size, 8);
     return 0;
 }
