@@ -200,17 +200,23 @@ TEST_F(SavedGames, ContentsAreCheckedBeforeAnythingIsReplaced) {
         {"shade levels", [](SavedGame &g) { g.shadecount = 3; }},
         {"weapon", [](SavedGame &g) { g.weaponsel = 8; }},
     };
-    for (const Case &c : cases) {
-        auto g = decode(dir / "save0000.gam");
-        c.damage(*g);
+    const auto good = decode(dir / "save0000.gam");
+    auto writefile = [&](const SavedGame &g) {
         std::FILE *f = std::fopen((dir / "save0000.gam").c_str(), "wb");
-        saveentries(*g, [&](void *records, int32_t size, int32_t count, int32_t) {
+        saveentries(const_cast<SavedGame &>(g), [&](void *records, int32_t size, int32_t count, int32_t) {
             writecompressed(records, size, count, f);
         });
         std::fclose(f);
+    };
+    for (const Case &c : cases) {
+        auto g = std::make_unique<SavedGame>(*good);
+        c.damage(*g);
+        writefile(*g);
         EXPECT_EQ(restoregame(), -1) << c.name;
         EXPECT_EQ(hashgamestate(), running) << c.name;
     }
+    writefile(*good);
+    EXPECT_EQ(restoregame(), 0) << "the same file undamaged restores";
 }
 
 TEST_F(SavedGames, NoRestoreInANetworkGameAndNoFileNoChange) {
