@@ -95,6 +95,28 @@ inline void opaquequad(int32_t count, uint8_t *dest, const RowIndex &row) {
     quadpos[2] = int32_t(v2); quadpos[3] = int32_t(v3);
 }
 
+// Four masked columns at one depth (a face-on sprite): one texel row and
+// one shade row for all of them, few enough values to stay in registers.
+template <bool Wrap, int Shift>
+inline uint32_t maskedfacequad(int32_t count, uint8_t *dest, const RowIndex &row, uint32_t v, uint32_t step,
+                               const uint8_t *shade) {
+    const int s = Shift ? Shift : row.shift;
+    const uint8_t *t0 = quadtexture[0], *t1 = quadtexture[1], *t2 = quadtexture[2], *t3 = quadtexture[3];
+    const intptr_t p = pitch;
+    uint8_t *const end = dest + count * p;
+    do {
+        const uint32_t r = Wrap ? row(v) : v >> s;
+        const uint8_t a = t0[r], b = t1[r], c = t2[r], d = t3[r];
+        if (a != 255) dest[0] = shade[a];
+        if (b != 255) dest[1] = shade[b];
+        if (c != 255) dest[2] = shade[c];
+        if (d != 255) dest[3] = shade[d];
+        v += step;
+        dest += p;
+    } while (dest != end);
+    return v;
+}
+
 // Four masked columns side by side; the pointers and positions stay in
 // registers (a byte store may alias the shared words).
 template <bool Wrap, int Shift = 0>
@@ -107,20 +129,23 @@ inline void maskedquad(int32_t count, uint8_t *dest, const RowIndex &row) {
     const uint8_t *t0 = quadtexture[0], *t1 = quadtexture[1], *t2 = quadtexture[2], *t3 = quadtexture[3];
     const uint8_t *h0 = quadshade[0], *h1 = quadshade[1], *h2 = quadshade[2], *h3 = quadshade[3];
     const intptr_t p = pitch;
-    if (v0 == v1 && v0 == v2 && v0 == v3 && s0 == s1 && s0 == s2 && s0 == s3) {
-        // The four columns at one depth (a face-on sprite): one texel row
-        // for all of them.
-        for (int32_t k = 0; k < count; k++, dest += p, v0 += s0) {
-            const uint32_t r = Wrap ? row(v0) : v0 >> s;
-            const uint8_t a = t0[r], b = t1[r], c = t2[r], d = t3[r];
-            if (a != 255) dest[0] = h0[a];
-            if (b != 255) dest[1] = h1[b];
-            if (c != 255) dest[2] = h2[c];
-            if (d != 255) dest[3] = h3[d];
-        }
-        quadpos[0] = quadpos[1] = quadpos[2] = quadpos[3] = int32_t(v0);
+    if (v0 == v1 && v0 == v2 && v0 == v3 && s0 == s1 && s0 == s2 && s0 == s3 && h0 == h1 && h0 == h2 && h0 == h3) {
+        quadpos[0] = quadpos[1] = quadpos[2] = quadpos[3] = int32_t(maskedfacequad<Wrap, Shift>(count, dest, row, v0, s0, h0));
         return;
     }
+    if (h0 == h1 && h0 == h2 && h0 == h3) {
+        uint8_t *const end = dest + count * p;
+        do {
+            const uint8_t a = t0[Wrap ? row(v0) : v0 >> s], b = t1[Wrap ? row(v1) : v1 >> s];
+            const uint8_t c = t2[Wrap ? row(v2) : v2 >> s], d = t3[Wrap ? row(v3) : v3 >> s];
+            if (a != 255) dest[0] = h0[a];
+            if (b != 255) dest[1] = h0[b];
+            if (c != 255) dest[2] = h0[c];
+            if (d != 255) dest[3] = h0[d];
+            v0 += s0; v1 += s1; v2 += s2; v3 += s3;
+            dest += p;
+        } while (dest != end);
+    } else
     for (int32_t k = 0; k < count; k++, dest += p) {
         const uint8_t a = t0[Wrap ? row(v0) : v0 >> s], b = t1[Wrap ? row(v1) : v1 >> s];
         const uint8_t c = t2[Wrap ? row(v2) : v2 >> s], d = t3[Wrap ? row(v3) : v3 >> s];
@@ -240,15 +265,29 @@ void maskedcolumnshift(int32_t shift) {
     texheight = 0;
 }
 
+namespace {
+
+template <bool Wrap>
+inline uint32_t maskedcolumn(uint32_t step, const uint8_t *shade, int32_t count, uint32_t v, const uint8_t *tex,
+                             uint8_t *dest, const RowIndex &row) {
+    const int s = row.shift;
+    const intptr_t p = pitch;
+    for (int32_t k = 0; k < count; k++, dest += p, v += step) {
+        const uint8_t t = tex[Wrap ? row(v) : v >> s];
+        if (t != 255) *dest = shade[t];
+    }
+    return v;
+}
+
+} // namespace
+
 int32_t drawmaskedcolumn(int32_t vstep, const uint8_t *shaderow, int32_t countless1, int32_t v,
                          const uint8_t *texcolumn, uint8_t *dest) {
+    if (countless1 < 0) return v;
     RowIndex row(maskedshift);
-    uint32_t pos = uint32_t(v);
-    for (int32_t k = 0; k <= countless1; k++, dest += pitch, pos += uint32_t(vstep)) {
-        uint8_t t = texcolumn[row(pos)];
-        if (t != 255) *dest = shaderow[t];
-    }
-    return int32_t(pos);
+    const int32_t count = countless1 + 1;
+    return int32_t(row.height ? maskedcolumn<true>(uint32_t(vstep), shaderow, count, uint32_t(v), texcolumn, dest, row)
+                              : maskedcolumn<false>(uint32_t(vstep), shaderow, count, uint32_t(v), texcolumn, dest, row));
 }
 
 void drawmaskedcolumnquad(int32_t count, uint8_t *dest) {
