@@ -173,6 +173,19 @@ inline void blendpair(int32_t vright, int32_t stepleft, const uint8_t *texleft, 
         if constexpr (!Table) return src;
         else return Source ? tab[(unsigned(src) << 8) | dst] : tab[(unsigned(dst) << 8) | src];
     };
+    if (vl == vr && sl == sr && hl == hr) {
+        // Both columns at one depth (a face-on sprite): one texel row.
+        do {
+            const uint32_t r = Wrap ? row(vl) : vl >> s;
+            const uint8_t a = texleft[r], b = texright[r];
+            if (a != 255) dest[0] = mix(hl[a], dest[0]);
+            if (b != 255) dest[1] = mix(hl[b], dest[1]);
+            vl += sl;
+            dest += p;
+        } while (reinterpret_cast<uintptr_t>(dest) < end);
+        drawparama = drawparamb = int32_t(vl);
+        return;
+    }
     do {
         const uint8_t a = texleft[Wrap ? row(vl) : vl >> s], b = texright[Wrap ? row(vr) : vr >> s];
         if (a != 255) dest[0] = mix(hl[a], dest[0]);
