@@ -13,15 +13,6 @@ namespace {
 
 bool validsector(int s) { return s >= 0 && s < sectorcount; }
 
-// The rows of view column x between the limits and inside the view window.
-inline void windowrows(int32_t x, int32_t top, int32_t bottom, int32_t &y1, int32_t &y2) {
-    const int32_t wt = windowtop[viewleft + x] - viewtop, wb = windowbottom[viewleft + x] - viewtop;
-    y1 = top > wt ? top : wt;
-    y2 = bottom < wb ? bottom : wb;
-    if (y1 < 0) y1 = 0;
-    if (y2 > viewheight) y2 = viewheight;
-}
-
 inline bool windowempty(int32_t x) { return windowbottom[viewleft + x] < windowtop[viewleft + x]; }
 
 // The texture column of a surface column: wrapped into the tile whatever
@@ -32,6 +23,44 @@ inline int32_t texturecolumn(int32_t u, int32_t w) {
     return ((u % w) + w) % w;
 }
 
+// What the columns of the current surface share, read once per wall or
+// sprite (the column loops in between may change any global as far as the
+// compiler knows). A column's shade row and step follow from its depth
+// alone, and a face-on sprite gives all its columns one depth: they are
+// worked out again only where the depth changes.
+struct SurfaceColumns {
+    const uint8_t *pixels, *table;
+    int32_t w, h, murk, dark, panx, vscale, vorigin, horizon, left, top, height;
+    int32_t depth;
+    const uint8_t *shade;
+    int32_t vstep;
+
+    SurfaceColumns(const uint8_t *texels, const uint8_t *shades, int32_t width, int32_t tall)
+        : pixels(texels), table(shades), w(width), h(tall), murk(surfmurk), dark(surfshade), panx(surfpanx),
+          vscale(wallvscale), vorigin(wallvorigin), horizon(horizonrow), left(viewleft), top(viewtop),
+          height(viewheight) {
+        atdepth(0);
+    }
+    void atdepth(int32_t d) {
+        depth = d;
+        shade = table + shadelevel(fixmul16(d, murk), dark) * 256;
+        vstep = wmul(d, vscale);
+    }
+    void fordepth(int32_t d) {
+        if (d != depth) atdepth(d);
+    }
+    // The rows of view column x between the limits and inside the view window.
+    void windowrows(int32_t x, int32_t upper, int32_t lower, int32_t &y1, int32_t &y2) const {
+        const int32_t wt = windowtop[left + x] - top, wb = windowbottom[left + x] - top;
+        y1 = upper > wt ? upper : wt;
+        y2 = lower < wb ? lower : wb;
+        if (y1 < 0) y1 = 0;
+        if (y2 > height) y2 = height;
+    }
+    const uint8_t *column(int32_t u) const { return pixels + size_t(texturecolumn(wadd(u, panx), w)) * size_t(h); }
+    // The position of the first row, y1, at the current depth.
+    int32_t vfrom(int32_t y1) const { return wadd(vorigin, wmul(vstep, y1 - horizon + 1)); }
+};
 
 // Keeps only the rows of the opening that a nearer wall leaves visible;
 // false when a solid wall hides all of it.
@@ -131,13 +160,15 @@ void drawmaskedwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const
     maskedcolumnshift(wallshift);
     columnheight(h);
 
-    auto job = [&](int32_t x, ColumnJob &j) {
-        windowrows(x, toprows[x], bottomrows[x], j.y1, j.y2);
+    SurfaceColumns s(pixels, table, w, h);
+    auto job = [&s, toprows, bottomrows, depths, ucols](int32_t x, ColumnJob &j) {
+        s.windowrows(x, toprows[x], bottomrows[x], j.y1, j.y2);
         if (j.y2 <= j.y1) return false;
-        j.shade = table + shadelevel(fixmul16(depths[x], surfmurk), surfshade) * 256;
-        j.tex = pixels + size_t(texturecolumn(wadd(ucols[x], surfpanx), w)) * size_t(h);
-        j.vstep = wmul(depths[x], wallvscale);
-        j.v = wadd(wallvorigin, wmul(j.vstep, j.y1 - horizonrow + 1));
+        s.fordepth(depths[x]);
+        j.shade = s.shade;
+        j.tex = s.column(ucols[x]);
+        j.vstep = s.vstep;
+        j.v = s.vfrom(j.y1);
         return true;
     };
     int32_t x = x1;
@@ -149,32 +180,83 @@ void drawmaskedwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const
 namespace {
 
 // One translucent column's rows (bottom inclusive), shade, texture and
-// position; false when the column shows nothing.
+// position.
 struct BlendColumn {
     int32_t top, bottom;
     const uint8_t *shade, *tex;
     int32_t vstep, v;
 };
 
-bool blendcolumn(int32_t x, BlendColumn &c) {
-    if (x < 0 || x >= viewwidth) return false;
+// The surface of the translucent columns: the tile in surftile, which must
+// be resident already; false when it cannot be drawn.
+bool blendsurface(const uint8_t *&pixels, const uint8_t *&table, int32_t &w, int32_t &h) {
+    const int32_t t = surftile >= 0 && surftile < TILELIMIT ? surftile : 0;
+    w = tilewidth[t];
+    h = tileheight[t];
+    pixels = tilepixels[t];
+    table = shadetable(curremapnum);
+    return w > 0 && h > 0 && pixels && table;
+}
+
+// Column x of the surface, false when it shows nothing.
+bool blendcolumn(SurfaceColumns &s, int32_t x, BlendColumn &c) {
     int32_t y2;
-    windowrows(x, masktop[x], maskbottom[x], c.top, y2);
+    s.windowrows(x, masktop[x], maskbottom[x], c.top, y2);
     c.bottom = y2 - 1;
     if (c.bottom < c.top) return false;
-    const int32_t t = surftile >= 0 && surftile < TILELIMIT ? surftile : 0;
-    const int32_t w = tilewidth[t], h = tileheight[t];
-    const uint8_t *table = shadetable(curremapnum);
-    if (w <= 0 || h <= 0 || !tilepixels[t] || !table) return false;
-    c.shade = table + shadelevel(fixmul16(coldepth[x], surfmurk), surfshade) * 256;
-    c.tex = tilepixels[t] + size_t(texturecolumn(wadd(colu[x], surfpanx), w)) * size_t(h);
-    c.vstep = wmul(coldepth[x], wallvscale);
-    c.v = wadd(wallvorigin, wmul(c.vstep, c.top - horizonrow + 1));
+    s.fordepth(coldepth[x]);
+    c.shade = s.shade;
+    c.tex = s.column(colu[x]);
+    c.vstep = s.vstep;
+    c.v = s.vfrom(c.top);
     return true;
 }
 
 void drawblendsingle(int32_t x, const BlendColumn &c) {
     drawblendcolumn(c.vstep, c.shade, c.bottom - c.top, c.v, c.tex, viewbase + rowoffset[c.top] + x);
+}
+
+// The shade rows the pair loop was last set up with. The single and the
+// pair loops keep their set-ups until the next one, so across the columns
+// of one surface the pair set-up is repeated only where a shade changes;
+// the single loop's is made once, before the first column.
+struct PairShades {
+    const uint8_t *left = nullptr, *right = nullptr;
+};
+
+// Columns x and x + 1, both inside the view.
+void blendpair(SurfaceColumns &s, int32_t x, PairShades &set) {
+    BlendColumn a, b;
+    const bool hasa = blendcolumn(s, x, a), hasb = blendcolumn(s, x + 1, b);
+    if (!hasa || !hasb) {
+        if (hasa) drawblendsingle(x, a);
+        if (hasb) drawblendsingle(x + 1, b);
+        return;
+    }
+    const int32_t top = a.top > b.top ? a.top : b.top, bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
+    if (top > bottom) {
+        drawblendsingle(x, a);
+        drawblendsingle(x + 1, b);
+        return;
+    }
+    if (a.top < top) a.v = drawblendcolumn(a.vstep, a.shade, top - a.top - 1, a.v, a.tex, viewbase + rowoffset[a.top] + x);
+    if (b.top < top) b.v = drawblendcolumn(b.vstep, b.shade, top - b.top - 1, b.v, b.tex, viewbase + rowoffset[b.top] + x + 1);
+    if (a.shade != set.left || b.shade != set.right) {
+        blendpairsetup(wallshift, a.shade, b.shade);
+        columnheight(s.h);
+        set.left = a.shade;
+        set.right = b.shade;
+    }
+    drawparama = b.vstep;
+    drawpairend = viewbase + rowoffset[bottom] + x + 1;
+    drawblendcolumnpair(b.v, a.vstep, a.tex, b.tex, a.v, viewbase + rowoffset[top] + x);
+    a.v = drawparama;
+    b.v = drawparamb;
+    if (a.bottom > bottom)
+        drawblendcolumn(a.vstep, a.shade, a.bottom - bottom - 1, a.v, a.tex, viewbase + rowoffset[bottom + 1] + x);
+    if (b.bottom > bottom)
+        drawblendcolumn(b.vstep, b.shade, b.bottom - bottom - 1, b.v, b.tex, viewbase + rowoffset[bottom + 1] + x + 1);
+    rendertimerhook();
 }
 
 } // namespace
@@ -185,24 +267,36 @@ void drawblendwallcolumns(int32_t x1, int32_t x2) {
     marktiledrawn(t);
     if (tilewidth[t] <= 0 || tileheight[t] <= 0) return;
     if (!tilepixels[t]) fetchtile(t);
-    if (!tilepixels[t] || !shadetable(curremapnum)) return;
+    const uint8_t *pixels, *table;
+    int32_t w, h;
+    if (!blendsurface(pixels, table, w, h)) return;
     if (x1 < 0) x1 = 0;
     if (x2 > viewwidth - 1) x2 = viewwidth - 1;
     blendcolumnshift(wallshift);
-    columnheight(tileheight[t]);
+    columnheight(h);
+    SurfaceColumns s(pixels, table, w, h);
+    PairShades set;
+    auto single = [&s](int32_t x) {
+        BlendColumn c;
+        if (blendcolumn(s, x, c)) drawblendsingle(x, c);
+    };
     int32_t x = x1;
     while (x <= x2 && windowempty(x)) x++;
-    if (x <= x2 && (x & 1)) drawblendwallcolumn(x++);
-    for (; x < x2; x += 2) drawblendwallpair(x);
-    if (x == x2) drawblendwallcolumn(x);
+    if (x <= x2 && (x & 1)) single(x++);
+    for (; x < x2; x += 2) blendpair(s, x, set);
+    if (x == x2) single(x);
     rendertimerhook();
 }
 
 void drawblendwallcolumn(int32_t x) {
+    const uint8_t *pixels, *table;
+    int32_t w, h;
+    if (x < 0 || x >= viewwidth || !blendsurface(pixels, table, w, h)) return;
+    SurfaceColumns s(pixels, table, w, h);
     BlendColumn c;
-    if (!blendcolumn(x, c)) return;
+    if (!blendcolumn(s, x, c)) return;
     blendcolumnshift(wallshift);
-    columnheight(tileheight[surftile]);
+    columnheight(h);
     drawblendsingle(x, c);
 }
 
@@ -212,35 +306,12 @@ void drawblendwallpair(int32_t x) {
         drawblendwallcolumn(x);
         return;
     }
-    BlendColumn a, b;
-    const bool hasa = blendcolumn(x, a), hasb = blendcolumn(x + 1, b);
-    if (!hasa || !hasb) {
-        if (hasa) drawblendwallcolumn(x);
-        if (hasb) drawblendwallcolumn(x + 1);
-        return;
-    }
+    const uint8_t *pixels, *table;
+    int32_t w, h;
+    if (!blendsurface(pixels, table, w, h)) return;
     blendcolumnshift(wallshift);
-    columnheight(tileheight[surftile]);
-    const int32_t top = a.top > b.top ? a.top : b.top, bottom = a.bottom < b.bottom ? a.bottom : b.bottom;
-    if (top > bottom) {
-        drawblendsingle(x, a);
-        drawblendsingle(x + 1, b);
-        return;
-    }
-    if (a.top < top) a.v = drawblendcolumn(a.vstep, a.shade, top - a.top - 1, a.v, a.tex, viewbase + rowoffset[a.top] + x);
-    if (b.top < top) b.v = drawblendcolumn(b.vstep, b.shade, top - b.top - 1, b.v, b.tex, viewbase + rowoffset[b.top] + x + 1);
-    blendpairsetup(wallshift, a.shade, b.shade);
-    columnheight(tileheight[surftile]);
-    drawparama = b.vstep;
-    drawpairend = viewbase + rowoffset[bottom] + x + 1;
-    drawblendcolumnpair(b.v, a.vstep, a.tex, b.tex, a.v, viewbase + rowoffset[top] + x);
-    a.v = drawparama;
-    b.v = drawparamb;
-    blendcolumnshift(wallshift);
-    columnheight(tileheight[surftile]);
-    if (a.bottom > bottom)
-        drawblendcolumn(a.vstep, a.shade, a.bottom - bottom - 1, a.v, a.tex, viewbase + rowoffset[bottom + 1] + x);
-    if (b.bottom > bottom)
-        drawblendcolumn(b.vstep, b.shade, b.bottom - bottom - 1, b.v, b.tex, viewbase + rowoffset[bottom + 1] + x + 1);
-    rendertimerhook();
+    columnheight(h);
+    SurfaceColumns s(pixels, table, w, h);
+    PairShades set;
+    blendpair(s, x, set);
 }
