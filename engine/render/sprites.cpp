@@ -25,8 +25,32 @@ inline int64_t wide(int64_t a, int64_t b, int n) { return int64_t((int128(a) * b
 
 inline int64_t hold(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-inline int16_t windowtopat(int32_t x) { return int16_t(windowtop[viewleft + x] - viewtop); }
-inline int16_t windowbottomat(int32_t x) { return int16_t(windowbottom[viewleft + x] - viewtop); }
+typedef int16_t Rows8 __attribute__((vector_size(16)));
+typedef uint16_t Words8 __attribute__((vector_size(16)));
+
+// masktop and maskbottom over x1 .. x2: the view window's rows, narrowed to
+// top .. bottom. Eight columns at a time: a voxel model sets up the whole
+// view width, and a face-on sprite all of its columns.
+void windowmasks(int32_t x1, int32_t x2, int16_t top, int16_t bottom) {
+    const int16_t *wt = windowtop + viewleft, *wb = windowbottom + viewleft;
+    const uint16_t origin = uint16_t(viewtop);
+    const Rows8 tops = Rows8{} + top, bottoms = Rows8{} + bottom;
+    int32_t x = x1;
+    for (; x + 7 <= x2; x += 8) {
+        Words8 t, b;
+        std::memcpy(&t, wt + x, sizeof t);
+        std::memcpy(&b, wb + x, sizeof b);
+        const Rows8 rt = Rows8(t - origin), rb = Rows8(b - origin);
+        const Rows8 mt = rt > tops ? rt : tops, mb = rb < bottoms ? rb : bottoms;
+        std::memcpy(masktop + x, &mt, sizeof mt);
+        std::memcpy(maskbottom + x, &mb, sizeof mb);
+    }
+    for (; x <= x2; x++) {
+        const int16_t t = int16_t(wt[x] - viewtop), b = int16_t(wb[x] - viewtop);
+        masktop[x] = t > top ? t : top;
+        maskbottom[x] = b < bottom ? b : bottom;
+    }
+}
 
 bool anyrows(int32_t x1, int32_t x2) {
     for (int32_t x = x2; x >= x1; x--)
@@ -133,12 +157,10 @@ bool drawfaceon(const Sprite &p, int32_t tile, int32_t h, int32_t sx, int32_t xo
         d = -d;
         u0 = ((int64_t(x1) * 256 - (gx + wd - 1)) * d) >> 8;
     }
-    for (int32_t x = x1; x <= x2; x++) {
-        colu[x] = int32_t(hold((u0 + int64_t(x - x1) * d) >> 16, 0, W - 1));
-        const int16_t wt = windowtopat(x), wb = windowbottomat(x);
-        masktop[x] = int16_t(top > wt ? top : wt);
-        maskbottom[x] = int16_t(bottom < wb ? bottom : wb);
-    }
+    // The texture column steps by d from u0, wrapping as the product would.
+    uint64_t u = uint64_t(u0);
+    for (int32_t x = x1; x <= x2; x++, u += uint64_t(d)) colu[x] = int32_t(hold(int64_t(u) >> 16, 0, W - 1));
+    windowmasks(x1, x2, int16_t(top), int16_t(bottom));
     if (!spriteoccluders(p, h, x1, x2, true)) return false;
     const int64_t zb = picturebottom(p, yoff, H);
     picturesurface(p, tile, zb - int64_t(H) * p.stretchy * PICTUREUNIT, zb);
@@ -216,7 +238,11 @@ void wallspritecolumns(const ViewWall &e, int32_t W, bool reverse) {
         const int64_t n = (W * (((lat1 * vw) >> 10) - ((xr * dep1) >> 9))) >> 3;
         const int64_t q = (((lat1 - lat2) * vw) >> 11) + ((xr * (dd >> 8)) >> 2);
         if (q == 0) return previous;
-        return int64_t(hold(int64_t(int128(n) * 1024 / q), INT32_MIN / 2, INT32_MAX / 2));
+        // The scaled numerator nearly always fits 64 bits, and the 64-bit
+        // division gives the same quotient at a fraction of the 128-bit one.
+        const int64_t fits = int64_t(1) << 52;
+        const int64_t k = n > -fits && n < fits ? n * 1024 / q : int64_t(int128(n) * 1024 / q);
+        return hold(k, INT32_MIN / 2, INT32_MAX / 2);
     };
     int64_t k = exact(e.leftcol, 0);
     colu[e.leftcol] = int32_t(k >> 8);
@@ -230,10 +256,9 @@ void wallspritecolumns(const ViewWall &e, int32_t W, bool reverse) {
     }
     // Interpolation may stray just outside the picture anywhere, not only at
     // the ends: every entry is held inside it.
-    for (int32_t x = e.leftcol; x <= e.rightcol; x++) {
-        const int32_t c = int32_t(hold(colu[x], 0, W - 1));
-        colu[x] = reverse ? W - 1 - c : c;
-    }
+    for (int32_t x = e.leftcol; x <= e.rightcol; x++) colu[x] = int32_t(hold(colu[x], 0, W - 1));
+    if (reverse)
+        for (int32_t x = e.leftcol; x <= e.rightcol; x++) colu[x] = W - 1 - colu[x];
 }
 
 bool drawwallsprite(const Sprite &p, int32_t tile, int32_t xoff, int32_t yoff) {
@@ -296,10 +321,7 @@ int32_t voxelpictureoffset(const Sprite &p) {
 
 bool drawvoxelkind(Sprite &p, int32_t h) {
     const int32_t model = p.tile & 255;
-    for (int32_t x = 0; x < viewwidth; x++) {
-        masktop[x] = windowtopat(x);
-        maskbottom[x] = windowbottomat(x);
-    }
+    windowmasks(0, viewwidth - 1, INT16_MIN, INT16_MAX);
     if (!spriteoccluders(p, h, 0, viewwidth - 1, false)) return false;
     int64_t z = p.worldz;
     const uint8_t *level0 = voxeldata[model][0];
