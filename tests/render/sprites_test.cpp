@@ -224,6 +224,44 @@ TEST(Sprites, FlippedSpritesMirror) {
             EXPECT_EQ(flip ? seen.front() : seen.back(), 64) << kind << " " << flip;
             for (size_t k = 1; k < seen.size(); k++)
                 ASSERT_TRUE(flip ? seen[k] <= seen[k - 1] : seen[k] >= seen[k - 1]) << kind << " " << k;
+            // Evenly across: the middle column of the picture shows its middle.
+            EXPECT_NEAR(seen[seen.size() / 2], 32.5, 2) << kind << " " << flip;
+            EXPECT_NEAR(seen[seen.size() / 4], flip ? 48.5 : 16.5, 2) << kind << " " << flip;
+        }
+}
+
+// A picture standing on its z covers the rows between its projected top
+// and bottom edges, opaque or translucent, face-on or along a wall facing
+// the eye, and no row above or below them.
+TEST(Sprites, PictureCoversItsProjectedRows) {
+    std::vector<uint8_t> table(65536);
+    for (int a = 0; a < 256; a++)
+        for (int b = 0; b < 256; b++) table[size_t(a) * 256 + size_t(b)] = uint8_t(b);  // the source colour
+    for (int16_t kind : {SPRITEFACEON, SPRITEWALL})
+        for (int16_t translucent : {int16_t(0), SPRITETRANSLUCENT}) {
+            reset();
+            setblendtable(table.data());
+            addsector(square(-8192, -8192, 8192, 8192), -65536, 65536);
+            // 64 rows of 64 stretch: 16384 high, from -12288 to 4096.
+            const int i = addsprite(0, 2048, 0, 4096, FRONTTILE, int16_t(kind | translucent));
+            sprites[i].heading = 1024;
+            Frame f(W, H, W);
+            drawall(0, 0, 0, 0, 0);
+            const auto row = [](int32_t z) {
+                return horizonrow + int32_t((int64_t(z) * 8 * rowscale) / (int64_t(65536) * 2048));
+            };
+            ASSERT_GT(row(-12288), 0);
+            ASSERT_LT(row(4096), H);
+            for (int32_t x : {W / 2 - 20, W / 2, W / 2 + 13}) {
+                int32_t first = -1, last = -1;
+                for (int32_t y = 0; y < H; y++)
+                    if (f.at(x, y) == FRONTCOLOUR) {
+                        if (first < 0) first = y;
+                        last = y;
+                    }
+                EXPECT_NEAR(first, row(-12288), 1) << kind << " " << translucent << " " << x;
+                EXPECT_NEAR(last + 1, row(4096), 1) << kind << " " << translucent << " " << x;
+            }
         }
 }
 
