@@ -38,57 +38,79 @@ WalkRow walkrowopaque, walkrowmasked, walkrowstraight;
 typedef uint32_t Lanes __attribute__((vector_size(16)));
 static_assert(std::endian::native == std::endian::little);
 
-// XB and YB 0: the sizes come as arguments. Eight pixels at a time: the
-// coordinates of eight neighbours sit in the lanes of two vectors, their
-// texel offsets come from one set of shifts, and the sixteen look-ups do
-// not wait on each other. The arithmetic is the per-pixel rule's own
-// (u - i * us, v - i * vs, modulo 2^32), so every pixel is the same.
+// Calls pixel(i, offset) for i = 0 .. n - 1 with the texel offset of the
+// coordinates (u + i * us, v + i * vs), modulo 2^32: the per-pixel rule's
+// own arithmetic, so every pixel is the same as stepping one at a time.
+// Eight pixels at a time: the coordinates of eight neighbours sit in the
+// lanes of two vectors, their offsets come from one set of shifts, and the
+// look-ups of the eight do not wait on each other. XB and YB 0: the sizes
+// come as arguments.
+template <int XB, int YB, class Pixel>
+inline void texelwalk(int32_t n, uint32_t u, uint32_t v, uint32_t us, uint32_t vs, int xbits, int ybits,
+                      Pixel pixel) {
+    if (n <= 0) return;
+    const int xs = 32 - (XB ? XB : xbits), yb = YB ? YB : ybits, ys = 32 - yb;
+    Lanes U = {u, u + us, u + 2 * us, u + 3 * us}, V = {v, v + vs, v + 2 * vs, v + 3 * vs};
+    const Lanes US = {4 * us, 4 * us, 4 * us, 4 * us}, VS = {4 * vs, 4 * vs, 4 * vs, 4 * vs};
+    Lanes U2 = U + US, V2 = V + VS;
+    const Lanes US8 = US + US, VS8 = VS + VS;
+    int32_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        const Lanes t = ((U >> xs) << yb) + (V >> ys);
+        const Lanes t2 = ((U2 >> xs) << yb) + (V2 >> ys);
+        uint64_t at[4];
+        std::memcpy(at, &t, 16);
+        std::memcpy(at + 2, &t2, 16);
+        pixel(i, uint32_t(at[0]));
+        pixel(i + 1, uint32_t(at[0] >> 32));
+        pixel(i + 2, uint32_t(at[1]));
+        pixel(i + 3, uint32_t(at[1] >> 32));
+        pixel(i + 4, uint32_t(at[2]));
+        pixel(i + 5, uint32_t(at[2] >> 32));
+        pixel(i + 6, uint32_t(at[3]));
+        pixel(i + 7, uint32_t(at[3] >> 32));
+        U += US8;
+        V += VS8;
+        U2 += US8;
+        V2 += VS8;
+    }
+    if (i == n) return;
+    // The last one to seven pixels take the first lanes of one more eight.
+    const Lanes t = ((U >> xs) << yb) + (V >> ys);
+    const Lanes t2 = ((U2 >> xs) << yb) + (V2 >> ys);
+    uint32_t at[8];
+    std::memcpy(at, &t, 16);
+    std::memcpy(at + 4, &t2, 16);
+    for (int32_t k = 0; i + k < n; k++) pixel(i + k, at[k]);
+}
+
+// Right to left: stepping back is stepping by the negated steps.
 template <int XB, int YB>
 inline void spanloop(int32_t countless1, const uint8_t *shade, const uint8_t *tex, uint32_t u, uint32_t v,
                      uint32_t us, uint32_t vs, uint8_t *dest, int xbits = XB, int ybits = YB) {
-    const int xs = 32 - (XB ? XB : xbits), yb = YB ? YB : ybits, ys = 32 - yb;
-    int32_t n = countless1 + 1;
-    if (n >= 8) {
-        Lanes U = {u, u - us, u - 2 * us, u - 3 * us}, V = {v, v - vs, v - 2 * vs, v - 3 * vs};
-        const Lanes US = {4 * us, 4 * us, 4 * us, 4 * us}, VS = {4 * vs, 4 * vs, 4 * vs, 4 * vs};
-        Lanes U2 = U - US, V2 = V - VS;
-        const Lanes US8 = US + US, VS8 = VS + VS;
-        for (; n >= 8; n -= 8, dest -= 8) {
-            const Lanes t = ((U >> xs) << yb) + (V >> ys);
-            const Lanes t2 = ((U2 >> xs) << yb) + (V2 >> ys);
-            uint64_t at[4];
-            std::memcpy(at, &t, 16);
-            std::memcpy(at + 2, &t2, 16);
-            dest[0] = shade[tex[uint32_t(at[0])]];
-            dest[-1] = shade[tex[at[0] >> 32]];
-            dest[-2] = shade[tex[uint32_t(at[1])]];
-            dest[-3] = shade[tex[at[1] >> 32]];
-            dest[-4] = shade[tex[uint32_t(at[2])]];
-            dest[-5] = shade[tex[at[2] >> 32]];
-            dest[-6] = shade[tex[uint32_t(at[3])]];
-            dest[-7] = shade[tex[at[3] >> 32]];
-            U -= US8;
-            V -= VS8;
-            U2 -= US8;
-            V2 -= VS8;
-        }
-        u = U[0];
-        v = V[0];
-    }
-    for (int32_t i = 0; i < n; i++, u -= us, v -= vs) dest[-i] = shade[tex[((u >> xs) << yb) + (v >> ys)]];
+    texelwalk<XB, YB>(countless1 + 1, u, v, 0u - us, 0u - vs, xbits, ybits,
+                      [=](int32_t i, uint32_t at) { dest[-i] = shade[tex[at]]; });
 }
 
+// Left to right; a hole (texel 255) leaves its pixel as it was.
 template <bool Blend>
 void maskedspan(const SpanTexture &t, const uint8_t *texture, uint32_t u, int32_t countshifted,
                 uint32_t v, uint8_t *dest) {
     const uint8_t *shade = drawshaderow;
     if (!shade || !texture) return;
-    const uint32_t count = (uint32_t(countshifted) >> 16) + 1;
+    const int32_t count = int32_t(uint32_t(countshifted) >> 16) + 1;
     const uint32_t us = uint32_t(drawparama), vs = uint32_t(drawparamb);
-    for (uint32_t i = 0; i < count; i++, u += us, v += vs) {
-        uint8_t c = texture[t.texel(u, v)];
-        if (c != 255) dest[i] = Blend ? blendpixel(shade[c], dest[i]) : shade[c];
+    if (Blend) {
+        texelwalk<0, 0>(count, u, v, us, vs, t.xbits, t.ybits, [=](int32_t i, uint32_t at) {
+            const uint8_t c = texture[at];
+            if (c != 255) dest[i] = blendpixel(shade[c], dest[i]);
+        });
+        return;
     }
+    texelwalk<0, 0>(count, u, v, us, vs, t.xbits, t.ybits, [=](int32_t i, uint32_t at) {
+        const uint8_t c = texture[at], s = shade[c], d = dest[i];
+        dest[i] = c != 255 ? s : d;
+    });
 }
 
 template <bool Masked>

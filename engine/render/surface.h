@@ -79,11 +79,17 @@ inline void columnstospans(int32_t x1, int32_t x2, int32_t *start, Rows rows, En
             for (int32_t y = t; y <= b; y++) start[y] = x;
             pt = t;
             pb = b;
+        } else if (t <= pb && b >= pt) {
+            // Overlapping rows, the common case: each end moves or stays.
+            if (t > pt) for (int32_t y = pt; y < t; y++) endrow(x - 1, y);
+            else for (int32_t y = t; y < pt; y++) start[y] = x;
+            if (b < pb) for (int32_t y = b + 1; y <= pb; y++) endrow(x - 1, y);
+            else for (int32_t y = pb + 1; y <= b; y++) start[y] = x;
+            pt = t;
+            pb = b;
         } else {
-            for (int32_t y = pt, e = pb < t - 1 ? pb : t - 1; y <= e; y++) endrow(x - 1, y);
-            for (int32_t y = pt > b + 1 ? pt : b + 1; y <= pb; y++) endrow(x - 1, y);
-            for (int32_t y = t, e = b < pt - 1 ? b : pt - 1; y <= e; y++) start[y] = x;
-            for (int32_t y = t > pb + 1 ? t : pb + 1; y <= b; y++) start[y] = x;
+            for (int32_t y = pt; y <= pb; y++) endrow(x - 1, y);
+            for (int32_t y = t; y <= b; y++) start[y] = x;
             pt = t;
             pb = b;
         }
