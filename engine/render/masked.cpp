@@ -73,6 +73,24 @@ int32_t centreheight(const Sprite &p) {
 
 int64_t eyedistance(int32_t z) { return z < eyez ? int64_t(eyez) - z : int64_t(z) - eyez; }
 
+// The sort keys of one tie group, by position: what its exchange passes
+// compare, read once instead of at every comparison.
+int64_t tiekey[MAXVIEWSPRITES];
+
+// One exchange pass over positions c .. k - 1 by tiekey. A group whose keys
+// already ascend has nothing to exchange, as most groups of a board do.
+template <class Swap> void exchangepass(int c, int k, Swap swap) {
+    bool ascending = true;
+    for (int m = c + 1; m < k && ascending; m++) ascending = tiekey[m - 1] <= tiekey[m];
+    if (ascending) return;
+    for (int l = c + 1; l < k; l++)
+        for (int m = c; m < l; m++)
+            if (tiekey[l] < tiekey[m]) {
+                swap(l, m);
+                swapvalues(&tiekey[l], &tiekey[m]);
+            }
+}
+
 void breakties(int n) {
     if (n <= 0) return;
     sortdepth[n] = sortdepth[n - 1] ^ 1;
@@ -80,16 +98,16 @@ void breakties(int n) {
     for (int k = 1; k <= n; k++) {
         if (sortdepth[k] == sortdepth[k - 1]) continue;
         if (k - c >= 2) {
-            for (int m = c; m < k; m++) sortcentrez[m] = centreheight(viewsprites[sortorder[m]]);
-            for (int l = c + 1; l < k; l++)
-                for (int m = c; m < l; m++)
-                    if (eyedistance(sortcentrez[l]) < eyedistance(sortcentrez[m])) {
-                        swapposition(l, m);
-                        swapvalues(&sortcentrez[l], &sortcentrez[m]);
-                    }
-            for (int l = c + 1; l < k; l++)
-                for (int m = c; m < l; m++)
-                    if (viewsprites[sortorder[l]].status < viewsprites[sortorder[m]].status) swapposition(l, m);
+            for (int m = c; m < k; m++) {
+                sortcentrez[m] = centreheight(viewsprites[sortorder[m]]);
+                tiekey[m] = eyedistance(sortcentrez[m]);
+            }
+            exchangepass(c, k, [](int l, int m) {
+                swapposition(l, m);
+                swapvalues(&sortcentrez[l], &sortcentrez[m]);
+            });
+            for (int m = c; m < k; m++) tiekey[m] = viewsprites[sortorder[m]].status;
+            exchangepass(c, k, swapposition);
         }
         c = k;
     }
