@@ -1,6 +1,8 @@
 // See-through walls: a portal's masked middle texture between the nearer
 // of the two sectors' ceilings and floors, cut by nearer walls, drawn with
 // holes (index 255) or translucently. Sprites reuse the column loops here.
+#include <cstring>
+
 #include "columngroups.h"
 #include "fixed.h"
 #include "inner.h"
@@ -18,9 +20,50 @@ inline bool windowempty(int32_t x) { return windowbottom[viewleft + x] < windowt
 // The texture column of a surface column: wrapped into the tile whatever
 // the pan or the sprite arithmetic left it at.
 inline int32_t texturecolumn(int32_t u, int32_t w) {
-    if (u >= 0 && u < w) return u;
+    if (uint32_t(u) < uint32_t(w)) return u;  // w > 0
     if ((w & (w - 1)) == 0) return u & (w - 1);
     return ((u % w) + w) % w;
+}
+
+typedef int16_t Rows8 __attribute__((vector_size(16)));
+typedef uint16_t Words8 __attribute__((vector_size(16)));
+
+// The rows y1 .. y2 - 1 that view column x shows, rowfirst[x] .. rowend[x]
+// - 1: between the limits and inside the view window and the view.
+int16_t rowfirst[MAXSCREENCOLUMNS], rowend[MAXSCREENCOLUMNS];
+
+// Fills rowfirst and rowend over x1 .. x2 from the limits upper and lower,
+// eight columns at a time (the window rows relative to the view fit 16
+// bits, as the view tables keep them).
+void limitrows(int32_t x1, int32_t x2, const int16_t *upper, const int16_t *lower) {
+    const int16_t *wt = windowtop + viewleft, *wb = windowbottom + viewleft;
+    const int16_t origin = int16_t(viewtop), height = int16_t(viewheight);
+    auto one = [&](int32_t x) {
+        int16_t y1 = int16_t(wt[x] - origin), y2 = int16_t(wb[x] - origin);
+        if (upper[x] > y1) y1 = upper[x];
+        if (lower[x] < y2) y2 = lower[x];
+        rowfirst[x] = y1 < 0 ? int16_t(0) : y1;
+        rowend[x] = y2 > height ? height : y2;
+    };
+    const Words8 origins = Words8{} + uint16_t(origin);
+    const Rows8 heights = Rows8{} + height, zero = Rows8{};
+    int32_t x = x1;
+    for (; x + 7 <= x2; x += 8) {
+        Words8 wtop, wbottom;
+        Rows8 u, l;
+        std::memcpy(&wtop, wt + x, sizeof wtop);
+        std::memcpy(&wbottom, wb + x, sizeof wbottom);
+        std::memcpy(&u, upper + x, sizeof u);
+        std::memcpy(&l, lower + x, sizeof l);
+        Rows8 t = Rows8(wtop - origins), b = Rows8(wbottom - origins);
+        t = u > t ? u : t;
+        b = l < b ? l : b;
+        t = t < zero ? zero : t;
+        b = b > heights ? heights : b;
+        std::memcpy(rowfirst + x, &t, sizeof t);
+        std::memcpy(rowend + x, &b, sizeof b);
+    }
+    for (; x <= x2; x++) one(x);
 }
 
 // What the columns of the current surface share, read once per wall or
@@ -30,15 +73,14 @@ inline int32_t texturecolumn(int32_t u, int32_t w) {
 // worked out again only where the depth changes.
 struct SurfaceColumns {
     const uint8_t *pixels, *table;
-    int32_t w, h, murk, dark, panx, vscale, vorigin, horizon, left, top, height;
+    int32_t w, h, murk, dark, panx, vscale, vorigin, horizon;
     int32_t depth;
     const uint8_t *shade;
     int32_t vstep;
 
     SurfaceColumns(const uint8_t *texels, const uint8_t *shades, int32_t width, int32_t tall)
         : pixels(texels), table(shades), w(width), h(tall), murk(surfmurk), dark(surfshade), panx(surfpanx),
-          vscale(wallvscale), vorigin(wallvorigin), horizon(horizonrow), left(viewleft), top(viewtop),
-          height(viewheight) {
+          vscale(wallvscale), vorigin(wallvorigin), horizon(horizonrow) {
         atdepth(0);
     }
     void atdepth(int32_t d) {
@@ -48,14 +90,6 @@ struct SurfaceColumns {
     }
     void fordepth(int32_t d) {
         if (d != depth) atdepth(d);
-    }
-    // The rows of view column x between the limits and inside the view window.
-    void windowrows(int32_t x, int32_t upper, int32_t lower, int32_t &y1, int32_t &y2) const {
-        const int32_t wt = windowtop[left + x] - top, wb = windowbottom[left + x] - top;
-        y1 = upper > wt ? upper : wt;
-        y2 = lower < wb ? lower : wb;
-        if (y1 < 0) y1 = 0;
-        if (y2 > height) y2 = height;
     }
     const uint8_t *column(int32_t u) const { return pixels + size_t(texturecolumn(wadd(u, panx), w)) * size_t(h); }
     // The position of the first row, y1, at the current depth.
@@ -161,8 +195,9 @@ void drawmaskedwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const
     columnheight(h);
 
     SurfaceColumns s(pixels, table, w, h);
-    auto job = [&s, toprows, bottomrows, depths, ucols](int32_t x, ColumnJob &j) {
-        s.windowrows(x, toprows[x], bottomrows[x], j.y1, j.y2);
+    auto job = [&s, depths, ucols](int32_t x, ColumnJob &j) {
+        j.y1 = rowfirst[x];
+        j.y2 = rowend[x];
         if (j.y2 <= j.y1) return false;
         s.fordepth(depths[x]);
         j.shade = s.shade;
@@ -173,6 +208,7 @@ void drawmaskedwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const
     };
     int32_t x = x1;
     while (x <= x2 && windowempty(x)) x++;
+    limitrows(x, x2, toprows, bottomrows);
     drawcolumngroups<drawmaskedcolumn, drawmaskedcolumnquad>(x, x2, job);
     rendertimerhook();
 }
@@ -200,9 +236,8 @@ bool blendsurface(const uint8_t *&pixels, const uint8_t *&table, int32_t &w, int
 
 // Column x of the surface, false when it shows nothing.
 bool blendcolumn(SurfaceColumns &s, int32_t x, BlendColumn &c) {
-    int32_t y2;
-    s.windowrows(x, masktop[x], maskbottom[x], c.top, y2);
-    c.bottom = y2 - 1;
+    c.top = rowfirst[x];
+    c.bottom = rowend[x] - 1;
     if (c.bottom < c.top) return false;
     s.fordepth(coldepth[x]);
     c.shade = s.shade;
@@ -282,6 +317,7 @@ void drawblendwallcolumns(int32_t x1, int32_t x2) {
     };
     int32_t x = x1;
     while (x <= x2 && windowempty(x)) x++;
+    limitrows(x, x2, masktop, maskbottom);
     if (x <= x2 && (x & 1)) single(x++);
     for (; x < x2; x += 2) blendpair(s, x, set);
     if (x == x2) single(x);
@@ -294,6 +330,7 @@ void drawblendwallcolumn(int32_t x) {
     if (x < 0 || x >= viewwidth || !blendsurface(pixels, table, w, h)) return;
     SurfaceColumns s(pixels, table, w, h);
     BlendColumn c;
+    limitrows(x, x, masktop, maskbottom);
     if (!blendcolumn(s, x, c)) return;
     blendcolumnshift(wallshift);
     columnheight(h);
@@ -313,5 +350,6 @@ void drawblendwallpair(int32_t x) {
     columnheight(h);
     SurfaceColumns s(pixels, table, w, h);
     PairShades set;
+    limitrows(x, x + 1, masktop, maskbottom);
     blendpair(s, x, set);
 }
