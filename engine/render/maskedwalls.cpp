@@ -234,8 +234,9 @@ bool blendsurface(const uint8_t *&pixels, const uint8_t *&table, int32_t &w, int
     return w > 0 && h > 0 && pixels && table;
 }
 
-// Column x of the surface, false when it shows nothing.
-bool blendcolumn(SurfaceColumns &s, int32_t x, BlendColumn &c) {
+// Column x of the surface, false when it shows nothing. Inlined: it runs
+// twice for every pair of columns.
+[[gnu::always_inline]] inline bool blendcolumn(SurfaceColumns &s, int32_t x, BlendColumn &c) {
     c.top = rowfirst[x];
     c.bottom = rowend[x] - 1;
     if (c.bottom < c.top) return false;

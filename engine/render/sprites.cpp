@@ -81,6 +81,34 @@ bool applyoccluder(int r, int32_t a, int32_t b, int32_t x1, int32_t x2) {
 
 bool validoccluder(int r) { return occluderwall[r] >= 0 && occluderwall[r] < MAXSCANWALLS; }
 
+typedef int32_t Words4 __attribute__((vector_size(16)));
+typedef uint32_t Steps4 __attribute__((vector_size(16)));
+
+// colu over x1 .. x2 for a face-on picture: texture column (u0 + (x - x1)
+// d) >> 16, held inside its width W. The positions run in a straight line,
+// so when both ends fit 32 bits all of them do, and four columns are
+// worked out at a time.
+void facecolumns(int32_t x1, int32_t x2, int64_t u0, int64_t d, int32_t W) {
+    auto narrow = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    int32_t x = x1;
+    if (narrow(u0) && narrow(d) && narrow(u0 + int64_t(x2 - x1) * d)) {
+        const uint32_t a = uint32_t(u0), b = uint32_t(d);
+        Steps4 u = {a, a + b, a + 2 * b, a + 3 * b};
+        const Steps4 step = Steps4{} + 4 * b;
+        const Words4 zero = {}, widest = Words4{} + (W - 1);
+        for (; x + 3 <= x2; x += 4, u += step) {
+            Words4 c = Words4(u) >> 16;
+            c = c < zero ? zero : c;
+            c = c > widest ? widest : c;
+            std::memcpy(colu + x, &c, sizeof c);
+        }
+    }
+    // The rest, and every column of a picture too wide for 32 bits, wrapping
+    // as the product would.
+    uint64_t u = uint64_t(u0) + uint64_t(x - x1) * uint64_t(d);
+    for (; x <= x2; x++, u += uint64_t(d)) colu[x] = int32_t(hold(int64_t(u) >> 16, 0, W - 1));
+}
+
 // The texture's vertical state for a picture whose top is at zt and bottom
 // at zb: texel rows of 4 stretchy z units, upside down when flipped.
 void picturesurface(const Sprite &p, int32_t tile, int64_t zt, int64_t zb) {
@@ -157,9 +185,7 @@ bool drawfaceon(const Sprite &p, int32_t tile, int32_t h, int32_t sx, int32_t xo
         d = -d;
         u0 = ((int64_t(x1) * 256 - (gx + wd - 1)) * d) >> 8;
     }
-    // The texture column steps by d from u0, wrapping as the product would.
-    uint64_t u = uint64_t(u0);
-    for (int32_t x = x1; x <= x2; x++, u += uint64_t(d)) colu[x] = int32_t(hold(int64_t(u) >> 16, 0, W - 1));
+    facecolumns(x1, x2, u0, d, W);
     windowmasks(x1, x2, int16_t(top), int16_t(bottom));
     if (!spriteoccluders(p, h, x1, x2, true)) return false;
     const int64_t zb = picturebottom(p, yoff, H);
