@@ -112,10 +112,25 @@ inline int32_t fastrecip(int32_t a) {
     return a < 0 ? ~r : r;
 }
 
-// entry k = (a + k * step) >> 16, the sum wrapping at 32 bits.
+// entry k = (a + k * step) >> 16, the sum wrapping at 32 bits. Eight
+// entries at a time: each is the high half of its 32-bit sum, so the odd
+// 16-bit lanes of eight sums are the eight entries.
 inline void filllerp16(int16_t *dest, int32_t n, int32_t a, int32_t step) {
+    typedef uint32_t Sums __attribute__((vector_size(16)));
+    typedef int16_t Halves __attribute__((vector_size(16)));
     uint32_t v = uint32_t(a);
-    for (int32_t k = 0; k < n; k++, v += uint32_t(step)) dest[k] = int16_t(int32_t(v) >> 16);
+    const uint32_t s = uint32_t(step);
+    int32_t k = 0;
+    if (n >= 8) {
+        Sums lo = {v, v + s, v + 2 * s, v + 3 * s};
+        Sums hi = lo + 4 * s;
+        for (; n - k >= 8; k += 8, lo += 8 * s, hi += 8 * s) {
+            const Halves e = __builtin_shufflevector(Halves(lo), Halves(hi), 1, 3, 5, 7, 9, 11, 13, 15);
+            std::memcpy(dest + k, &e, sizeof e);
+        }
+        v = lo[0];
+    }
+    for (; k < n; k++, v += s) dest[k] = int16_t(int32_t(v) >> 16);
 }
 inline void filllerp32(int32_t *dest, int32_t n, int32_t a, int32_t step) {
     uint32_t v = uint32_t(a);

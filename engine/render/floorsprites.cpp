@@ -1,6 +1,7 @@
 // Floor-aligned sprites: a tile lying flat at the sprite's height, turned
 // by its heading, clipped to the view as a polygon, cut by nearer walls and
 // filled row by row with perspective-correct texture steps.
+#include <cstring>
 #include <vector>
 
 #include "fixed.h"
@@ -53,6 +54,14 @@ bool clipplane(Polygon &p, Value value, Keep keep) {
     return p.n > 2;
 }
 
+// a * b / d (d > 0), truncated to 64 bits: divided at 64 bits where the
+// product fits, as it does for every vertex short of the far side limits.
+inline int64_t project(int64_t a, int64_t b, int64_t d) {
+    int64_t p;
+    if (!__builtin_mul_overflow(a, b, &p)) return p / d;
+    return int64_t(int128(a) * b / d);
+}
+
 inline int64_t hold(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 inline int32_t ceilingcolumn(int64_t x) { return int32_t((x + 65535) >> 16); }
 
@@ -63,6 +72,32 @@ void edgerows(int16_t *target, int64_t ax, int64_t ay, int64_t bx, int64_t by) {
     const int32_t slope = fixdiv16(clamp32(by - ay), clamp32(bx - ax));
     const int32_t start = clamp32(ay + fixmul16(clamp32(int64_t(c1) * 65536 - ax), slope));
     filllerp16(target + c1, c2 - c1, start, slope);
+}
+
+// Holds masktop and maskbottom over columns x1 .. x2 - 1 to the view
+// window, eight columns at a time (16-bit differences wrap alike).
+void windowcolumns(int32_t x1, int32_t x2) {
+    typedef int16_t Rows __attribute__((vector_size(16)));
+    const int16_t top = int16_t(viewtop);
+    int32_t x = x1;
+    for (; x2 - x >= 8; x += 8) {
+        Rows t, b, wt, wb;
+        std::memcpy(&t, masktop + x, 16);
+        std::memcpy(&b, maskbottom + x, 16);
+        std::memcpy(&wt, windowtop + viewleft + x, 16);
+        std::memcpy(&wb, windowbottom + viewleft + x, 16);
+        wt -= top;
+        wb -= top;
+        t = t < wt ? wt : t;
+        b = b > wb ? wb : b;
+        std::memcpy(masktop + x, &t, 16);
+        std::memcpy(maskbottom + x, &b, 16);
+    }
+    for (; x < x2; x++) {
+        const int16_t wt = int16_t(windowtop[viewleft + x] - top), wb = int16_t(windowbottom[viewleft + x] - top);
+        if (masktop[x] < wt) masktop[x] = wt;
+        if (maskbottom[x] > wb) maskbottom[x] = wb;
+    }
 }
 
 bool validsector(int s) { return s >= 0 && s < sectorcount; }
@@ -177,9 +212,9 @@ bool drawfloorsprite(const Sprite &p, int32_t tile, int32_t h, int32_t xoff, int
     for (int i = 0; i < poly.n; i++) {
         // The clipping leaves a vertex at depth 0 only at the eye itself.
         const int64_t dep = poly.v[i].depth > 0 ? poly.v[i].depth : 1;
-        px[i] = hold(int64_t(int128(poly.v[i].lateral) * (int64_t(viewwidth) << 15) / dep) + int64_t(viewwidth) * 32768,
-                     0, int64_t(viewwidth) << 16);
-        py[i] = hold(int64_t(int128(poly.v[i].z) * (int64_t(viewwidth) << 15) / dep) + (int64_t(horizonrow) << 16), 0,
+        px[i] = hold(project(poly.v[i].lateral, int64_t(viewwidth) << 15, dep) + int64_t(viewwidth) * 32768, 0,
+                     int64_t(viewwidth) << 16);
+        py[i] = hold(project(poly.v[i].z, int64_t(viewwidth) << 15, dep) + (int64_t(horizonrow) << 16), 0,
                      int64_t(viewheight) << 16);
         if (px[i] < px[left]) left = i;
         if (px[i] > px[right]) right = i;
@@ -195,11 +230,7 @@ bool drawfloorsprite(const Sprite &p, int32_t tile, int32_t h, int32_t xoff, int
         edgerows(maskbottom, px[j], py[j], px[i], py[i]);
     }
     // Columns x1 .. x2 - 1 are filled; x2 itself may lie past the view.
-    for (int32_t x = x1; x < x2; x++) {
-        const int16_t wt = int16_t(windowtop[viewleft + x] - viewtop), wb = int16_t(windowbottom[viewleft + x] - viewtop);
-        if (masktop[x] < wt) masktop[x] = wt;
-        if (maskbottom[x] > wb) maskbottom[x] = wb;
-    }
+    windowcolumns(x1, x2);
     if (!occludefloorsprite(p, h, x1, x2 - 1)) return false;
 
     surfflags = p.flags;

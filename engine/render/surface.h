@@ -71,6 +71,7 @@ inline void columnstospans(int32_t x1, int32_t x2, int32_t *start, Rows rows, En
     for (int32_t x = x1; x <= x2; x++) {
         int32_t t, b;
         rows(x, t, b);
+        if (t == pt && b == pb) continue;
         if (t > b) {
             for (int32_t y = pt; y <= pb; y++) endrow(x - 1, y);
             pt = 1;
