@@ -41,8 +41,9 @@ typedef uint16_t Halves __attribute__((vector_size(16)));
 static_assert(std::endian::native == std::endian::little);
 
 // Calls pixel(i + k, offset) for k = 0 .. r - 1 (r from 1 to 8; the last
-// ones first when r < 8) with the offsets of lanes k of t (k < 4) and t2. Narrow: every offset is below
-// 2^16 (xbits + ybits at most 16), so one word read gives each.
+// ones first when r < 8) with the offset in lane k of t (k < 4) or t2.
+// Narrow: every offset is below 2^16 (xbits + ybits at most 16), so one
+// 16-bit word read gives each.
 template <bool Narrow, class Pixel>
 [[gnu::always_inline]] inline void eightpixels(const Lanes &t, const Lanes &t2, int32_t i, int32_t r, Pixel &pixel) {
     uint64_t w[4];

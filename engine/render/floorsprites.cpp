@@ -54,8 +54,9 @@ bool clipplane(Polygon &p, Value value, Keep keep) {
     return p.n > 2;
 }
 
-// a * b / d (d > 0), truncated to 64 bits: divided at 64 bits where the
-// product fits, as it does for every vertex short of the far side limits.
+// a * b / d (d > 0), truncated to 64 bits. The clipped vertices keep their
+// 32-bit range, so the product fits 64 bits and the quick division serves;
+// the 128-bit one stays behind it for any product that would not.
 inline int64_t project(int64_t a, int64_t b, int64_t d) {
     int64_t p;
     if (!__builtin_mul_overflow(a, b, &p)) return p / d;
