@@ -69,27 +69,20 @@ void limitrows(int32_t x1, int32_t x2, const int16_t *upper, const int16_t *lowe
 // What the columns of the current surface share, read once per wall or
 // sprite (the column loops in between may change any global as far as the
 // compiler knows). A column's shade row and step follow from its depth
-// alone, and a face-on sprite gives all its columns one depth: they are
-// worked out again only where the depth changes.
+// alone: atdepth sets them for each column, or once for a picture whose
+// columns all lie at one depth (a face-on sprite).
 struct SurfaceColumns {
     const uint8_t *pixels, *table;
     int32_t w, h, murk, dark, panx, vscale, vorigin, horizon;
-    int32_t depth;
     const uint8_t *shade;
     int32_t vstep;
 
     SurfaceColumns(const uint8_t *texels, const uint8_t *shades, int32_t width, int32_t tall)
         : pixels(texels), table(shades), w(width), h(tall), murk(surfmurk), dark(surfshade), panx(surfpanx),
-          vscale(wallvscale), vorigin(wallvorigin), horizon(horizonrow) {
-        atdepth(0);
-    }
+          vscale(wallvscale), vorigin(wallvorigin), horizon(horizonrow) {}
     void atdepth(int32_t d) {
-        depth = d;
         shade = table + shadelevel(fixmul16(d, murk), dark) * 256;
         vstep = wmul(d, vscale);
-    }
-    void fordepth(int32_t d) {
-        if (d != depth) atdepth(d);
     }
     const uint8_t *column(int32_t u) const { return pixels + size_t(texturecolumn(wadd(u, panx), w)) * size_t(h); }
     // The position of the first row, y1, at the current depth.
@@ -176,8 +169,13 @@ void drawmaskedwall(int index) {
     drawblendwallcolumns(x1, x2);
 }
 
-void drawmaskedwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const int16_t *bottomrows,
-                           const int32_t *depths, const int32_t *ucols) {
+namespace {
+
+// The masked columns, each at its own depth depths[x], or with OneDepth
+// all at depths[0].
+template <bool OneDepth>
+void maskedcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const int16_t *bottomrows, const int32_t *depths,
+                   const int32_t *ucols) {
     if (x1 < 0) x1 = 0;
     if (x2 > viewwidth - 1) x2 = viewwidth - 1;
     if (x1 > x2) return;
@@ -195,11 +193,12 @@ void drawmaskedwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const
     columnheight(h);
 
     SurfaceColumns s(pixels, table, w, h);
+    if (OneDepth) s.atdepth(depths[0]);
     auto job = [&s, depths, ucols](int32_t x, ColumnJob &j) {
         j.y1 = rowfirst[x];
         j.y2 = rowend[x];
         if (j.y2 <= j.y1) return false;
-        s.fordepth(depths[x]);
+        if (!OneDepth) s.atdepth(depths[x]);
         j.shade = s.shade;
         j.tex = s.column(ucols[x]);
         j.vstep = s.vstep;
@@ -211,6 +210,13 @@ void drawmaskedwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const
     limitrows(x, x2, toprows, bottomrows);
     drawcolumngroups<drawmaskedcolumn, drawmaskedcolumnquad>(x, x2, job);
     rendertimerhook();
+}
+
+} // namespace
+
+void drawmaskedwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const int16_t *bottomrows,
+                           const int32_t *depths, const int32_t *ucols) {
+    maskedcolumns<false>(x1, x2, toprows, bottomrows, depths, ucols);
 }
 
 namespace {
@@ -236,11 +242,12 @@ bool blendsurface(const uint8_t *&pixels, const uint8_t *&table, int32_t &w, int
 
 // Column x of the surface, false when it shows nothing. Inlined: it runs
 // twice for every pair of columns.
+template <bool OneDepth>
 [[gnu::always_inline]] inline bool blendcolumn(SurfaceColumns &s, int32_t x, BlendColumn &c) {
     c.top = rowfirst[x];
     c.bottom = rowend[x] - 1;
     if (c.bottom < c.top) return false;
-    s.fordepth(coldepth[x]);
+    if (!OneDepth) s.atdepth(coldepth[x]);
     c.shade = s.shade;
     c.tex = s.column(colu[x]);
     c.vstep = s.vstep;
@@ -261,9 +268,9 @@ struct PairShades {
 };
 
 // Columns x and x + 1, both inside the view.
-void blendpair(SurfaceColumns &s, int32_t x, PairShades &set) {
+template <bool OneDepth> void blendpair(SurfaceColumns &s, int32_t x, PairShades &set) {
     BlendColumn a, b;
-    const bool hasa = blendcolumn(s, x, a), hasb = blendcolumn(s, x + 1, b);
+    const bool hasa = blendcolumn<OneDepth>(s, x, a), hasb = blendcolumn<OneDepth>(s, x + 1, b);
     if (!hasa || !hasb) {
         if (hasa) drawblendsingle(x, a);
         if (hasb) drawblendsingle(x + 1, b);
@@ -295,9 +302,9 @@ void blendpair(SurfaceColumns &s, int32_t x, PairShades &set) {
     rendertimerhook();
 }
 
-} // namespace
-
-void drawblendwallcolumns(int32_t x1, int32_t x2) {
+// The translucent columns, each at its own depth coldepth[x], or with
+// OneDepth all at depth.
+template <bool OneDepth> void blendcolumns(int32_t x1, int32_t x2, int32_t depth) {
     if (surftile < 0 || surftile >= TILELIMIT) surftile = 0;
     const int32_t t = surftile;
     marktiledrawn(t);
@@ -311,18 +318,28 @@ void drawblendwallcolumns(int32_t x1, int32_t x2) {
     blendcolumnshift(wallshift);
     columnheight(h);
     SurfaceColumns s(pixels, table, w, h);
+    if (OneDepth) s.atdepth(depth);
     PairShades set;
     auto single = [&s](int32_t x) {
         BlendColumn c;
-        if (blendcolumn(s, x, c)) drawblendsingle(x, c);
+        if (blendcolumn<OneDepth>(s, x, c)) drawblendsingle(x, c);
     };
     int32_t x = x1;
     while (x <= x2 && windowempty(x)) x++;
     limitrows(x, x2, masktop, maskbottom);
     if (x <= x2 && (x & 1)) single(x++);
-    for (; x < x2; x += 2) blendpair(s, x, set);
+    for (; x < x2; x += 2) blendpair<OneDepth>(s, x, set);
     if (x == x2) single(x);
     rendertimerhook();
+}
+
+} // namespace
+
+void drawblendwallcolumns(int32_t x1, int32_t x2) { blendcolumns<false>(x1, x2, 0); }
+
+void drawpicturecolumns(int32_t x1, int32_t x2, int32_t depth, bool translucent) {
+    if (translucent) blendcolumns<true>(x1, x2, depth);
+    else maskedcolumns<true>(x1, x2, masktop, maskbottom, &depth, colu);
 }
 
 void drawblendwallcolumn(int32_t x) {
@@ -332,7 +349,7 @@ void drawblendwallcolumn(int32_t x) {
     SurfaceColumns s(pixels, table, w, h);
     BlendColumn c;
     limitrows(x, x, masktop, maskbottom);
-    if (!blendcolumn(s, x, c)) return;
+    if (!blendcolumn<false>(s, x, c)) return;
     blendcolumnshift(wallshift);
     columnheight(h);
     drawblendsingle(x, c);
@@ -352,5 +369,5 @@ void drawblendwallpair(int32_t x) {
     SurfaceColumns s(pixels, table, w, h);
     PairShades set;
     limitrows(x, x + 1, masktop, maskbottom);
-    blendpair(s, x, set);
+    blendpair<false>(s, x, set);
 }

@@ -190,8 +190,7 @@ bool drawfaceon(const Sprite &p, int32_t tile, int32_t h, int32_t sx, int32_t xo
     if (!spriteoccluders(p, h, x1, x2, true)) return false;
     const int64_t zb = picturebottom(p, yoff, H);
     picturesurface(p, tile, zb - int64_t(H) * p.stretchy * PICTUREUNIT, zb);
-    fillwords(coldepth + x1, x2 - x1 + 1, fixmul19(h, rowscalerecip));
-    drawcolumns(p, x1, x2);
+    drawpicturecolumns(x1, x2, fixmul19(h, rowscalerecip), p.flags & SPRITETRANSLUCENT);
     return true;
 }
 
