@@ -46,12 +46,12 @@ void drawmaskedwallcolumns(int32_t x1, int32_t x2, const int16_t *toprows, const
 // Translucent columns between masktop and maskbottom, from colu and coldepth.
 void drawblendwallcolumns(int32_t x1, int32_t x2);
 void drawblendwallcolumn(int32_t x);
+void drawblendwallpair(int32_t x);
 // Columns x1 .. x2 of a picture whose columns all lie at one depth (a
 // face-on sprite), between masktop and maskbottom from colu: as
 // drawmaskedwallcolumns, or drawblendwallcolumns when translucent, with
 // that depth in every column.
 void drawpicturecolumns(int32_t x1, int32_t x2, int32_t depth, bool translucent);
-void drawblendwallpair(int32_t x);
 
 // Draws sorted position i (any kind).
 void drawviewsprite(int i);
