@@ -310,6 +310,53 @@ TEST(Sprites, FarSpritesAreDarker) {
     }
 }
 
+// The shade follows the depth alone: a face-on picture and a wall-aligned
+// one facing the eye at the same place come out at the same shade level
+// (within the one level of the wall's interpolated depths), near or far.
+TEST(Sprites, BothKindsShadeAlikeAtOneDepth) {
+    for (int32_t distance : {4096, 12288, 24576}) {
+        int32_t colours[2];
+        for (int16_t kind : {SPRITEFACEON, SPRITEWALL}) {
+            reset(32);
+            addsector(square(-65536, -4096, 65536, 4096), -65536, 65536);
+            addsprite(0, distance, 0, 8192, FRONTTILE, kind);
+            sprites[0].heading = 1024;
+            Frame f(W, H, W);
+            drawall(0, 0, 0, 0, 0);
+            colours[kind ? 1 : 0] = f.at(W / 2, horizonrow + 1);
+        }
+        EXPECT_GE(colours[0], FRONTCOLOUR) << distance;
+        EXPECT_NEAR(colours[0], colours[1], 1) << distance;
+    }
+}
+
+// Down the picture its texture rows run evenly from the first to the last:
+// a tile whose row r has colour r + 1.
+TEST(Sprites, PictureRowsRunEvenlyDownIt) {
+    std::vector<uint8_t> table(65536);
+    for (int a = 0; a < 256; a++)
+        for (int b = 0; b < 256; b++) table[size_t(a) * 256 + size_t(b)] = uint8_t(b);  // the source colour
+    for (int16_t kind : {SPRITEFACEON, SPRITEWALL})
+        for (int16_t translucent : {int16_t(0), SPRITETRANSLUCENT}) {
+            reset();
+            setblendtable(table.data());
+            addsector(square(-8192, -8192, 8192, 8192), -65536, 65536);
+            const int i = addsprite(0, 2048, 0, 4096, GRADIENTTILE, int16_t(kind | translucent));
+            sprites[i].heading = 1024;
+            Frame f(W, H, W);
+            drawall(0, 0, 0, 0, 0);
+            // The picture's edges as in PictureCoversItsProjectedRows.
+            const auto row = [](int32_t z) {
+                return horizonrow + int32_t((int64_t(z) * 8 * rowscale) / (int64_t(65536) * 2048));
+            };
+            const int32_t top = row(-12288), bottom = row(4096);
+            for (int32_t k : {1, 4, 8, 12, 15}) {
+                const int32_t y = top + (bottom - top) * k / 16;
+                EXPECT_NEAR(f.at(W / 2, y), 1 + 64 * k / 16, 2) << kind << " " << translucent << " " << k;
+            }
+        }
+}
+
 // The near limit of face-on sprites: a depth of 1024 or less is dropped.
 // Depth is 256 per unit of distance along the view at the default spread.
 TEST(Sprites, FaceOnSpritesNeedDepthAbove1024) {
