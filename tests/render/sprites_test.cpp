@@ -231,27 +231,32 @@ TEST(Sprites, FlippedSpritesMirror) {
 }
 
 // A picture standing on its z covers the rows between its projected top
-// and bottom edges, opaque or translucent, face-on or along a wall facing
-// the eye, and no row above or below them.
+// and bottom edges and no row above or below them, and down those rows its
+// texture rows run evenly from the first to the last (a tile whose row r
+// has colour r + 1); opaque or translucent, face-on or along a wall facing
+// the eye.
 TEST(Sprites, PictureCoversItsProjectedRows) {
     std::vector<uint8_t> table(65536);
     for (int a = 0; a < 256; a++)
         for (int b = 0; b < 256; b++) table[size_t(a) * 256 + size_t(b)] = uint8_t(b);  // the source colour
+    // 64 rows of 64 stretch: 16384 high, from -12288 to 4096, at depth 2048.
+    const auto row = [](int32_t z) { return horizonrow + int32_t((int64_t(z) * 8 * rowscale) / (int64_t(65536) * 2048)); };
     for (int16_t kind : {SPRITEFACEON, SPRITEWALL})
         for (int16_t translucent : {int16_t(0), SPRITETRANSLUCENT}) {
-            reset();
-            setblendtable(table.data());
-            addsector(square(-8192, -8192, 8192, 8192), -65536, 65536);
-            // 64 rows of 64 stretch: 16384 high, from -12288 to 4096.
-            const int i = addsprite(0, 2048, 0, 4096, FRONTTILE, int16_t(kind | translucent));
-            sprites[i].heading = 1024;
-            Frame f(W, H, W);
-            drawall(0, 0, 0, 0, 0);
-            const auto row = [](int32_t z) {
-                return horizonrow + int32_t((int64_t(z) * 8 * rowscale) / (int64_t(65536) * 2048));
+            const auto draw = [&](int16_t tile) {
+                reset();
+                setblendtable(table.data());
+                addsector(square(-8192, -8192, 8192, 8192), -65536, 65536);
+                const int i = addsprite(0, 2048, 0, 4096, tile, int16_t(kind | translucent));
+                sprites[i].heading = 1024;
+                Frame f(W, H, W);
+                drawall(0, 0, 0, 0, 0);
+                return f;
             };
-            ASSERT_GT(row(-12288), 0);
-            ASSERT_LT(row(4096), H);
+            const Frame f = draw(FRONTTILE);
+            const int32_t top = row(-12288), bottom = row(4096);
+            ASSERT_GT(top, 0);
+            ASSERT_LT(bottom, H);
             for (int32_t x : {W / 2 - 20, W / 2, W / 2 + 13}) {
                 int32_t first = -1, last = -1;
                 for (int32_t y = 0; y < H; y++)
@@ -259,9 +264,13 @@ TEST(Sprites, PictureCoversItsProjectedRows) {
                         if (first < 0) first = y;
                         last = y;
                     }
-                EXPECT_NEAR(first, row(-12288), 1) << kind << " " << translucent << " " << x;
-                EXPECT_NEAR(last + 1, row(4096), 1) << kind << " " << translucent << " " << x;
+                EXPECT_NEAR(first, top, 1) << kind << " " << translucent << " " << x;
+                EXPECT_NEAR(last + 1, bottom, 1) << kind << " " << translucent << " " << x;
             }
+            const Frame g = draw(GRADIENTTILE);
+            for (int32_t k : {1, 4, 8, 12, 15})
+                EXPECT_NEAR(g.at(W / 2, top + (bottom - top) * k / 16), 1 + 64 * k / 16, 2)
+                    << kind << " " << translucent << " " << k;
         }
 }
 
@@ -328,33 +337,6 @@ TEST(Sprites, BothKindsShadeAlikeAtOneDepth) {
         EXPECT_GE(colours[0], FRONTCOLOUR) << distance;
         EXPECT_NEAR(colours[0], colours[1], 1) << distance;
     }
-}
-
-// Down the picture its texture rows run evenly from the first to the last:
-// a tile whose row r has colour r + 1.
-TEST(Sprites, PictureRowsRunEvenlyDownIt) {
-    std::vector<uint8_t> table(65536);
-    for (int a = 0; a < 256; a++)
-        for (int b = 0; b < 256; b++) table[size_t(a) * 256 + size_t(b)] = uint8_t(b);  // the source colour
-    for (int16_t kind : {SPRITEFACEON, SPRITEWALL})
-        for (int16_t translucent : {int16_t(0), SPRITETRANSLUCENT}) {
-            reset();
-            setblendtable(table.data());
-            addsector(square(-8192, -8192, 8192, 8192), -65536, 65536);
-            const int i = addsprite(0, 2048, 0, 4096, GRADIENTTILE, int16_t(kind | translucent));
-            sprites[i].heading = 1024;
-            Frame f(W, H, W);
-            drawall(0, 0, 0, 0, 0);
-            // The picture's edges as in PictureCoversItsProjectedRows.
-            const auto row = [](int32_t z) {
-                return horizonrow + int32_t((int64_t(z) * 8 * rowscale) / (int64_t(65536) * 2048));
-            };
-            const int32_t top = row(-12288), bottom = row(4096);
-            for (int32_t k : {1, 4, 8, 12, 15}) {
-                const int32_t y = top + (bottom - top) * k / 16;
-                EXPECT_NEAR(f.at(W / 2, y), 1 + 64 * k / 16, 2) << kind << " " << translucent << " " << k;
-            }
-        }
 }
 
 // The near limit of face-on sprites: a depth of 1024 or less is dropped.
