@@ -34,77 +34,58 @@ struct WalkRow {
 WalkRow walkrowopaque, walkrowmasked, walkrowstraight;
 
 // Four lanes of texture coordinates, stepped together. Two lanes are read
-// back as one 64-bit word, lane 0 in its low half; offsets below 2^16 are
-// read as the low 16-bit halves of the lanes.
+// back as one 64-bit word, lane 0 in its low half.
 typedef uint32_t Lanes __attribute__((vector_size(16)));
-typedef uint16_t Halves __attribute__((vector_size(16)));
 static_assert(std::endian::native == std::endian::little);
-
-// Calls pixel(i + k, offset) for k = 0 .. r - 1 (r from 1 to 8; the last
-// ones first when r < 8) with the offset in lane k of t (k < 4) or t2.
-// Narrow: every offset is below 2^16 (xbits + ybits at most 16), so one
-// 16-bit word read gives each.
-template <bool Narrow, class Pixel>
-[[gnu::always_inline]] inline void eightpixels(const Lanes &t, const Lanes &t2, int32_t i, int32_t r, Pixel &pixel) {
-    uint64_t w[4];
-    if constexpr (!Narrow) {
-        std::memcpy(w, &t, 16);
-        std::memcpy(w + 2, &t2, 16);
-    }
-    auto o = [&](int k) -> uint32_t {
-        if constexpr (Narrow) return k < 4 ? Halves(t)[2 * k] : Halves(t2)[2 * k - 8];
-        else return uint32_t(w[k >> 1] >> (32 * (k & 1)));
-    };
-    if (r == 8) {
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; k++) pixel(i + k, o(k));
-        return;
-    }
-    switch (r) {
-    case 7: pixel(i + 6, o(6)); [[fallthrough]];
-    case 6: pixel(i + 5, o(5)); [[fallthrough]];
-    case 5: pixel(i + 4, o(4)); [[fallthrough]];
-    case 4: pixel(i + 3, o(3)); [[fallthrough]];
-    case 3: pixel(i + 2, o(2)); [[fallthrough]];
-    case 2: pixel(i + 1, o(1)); [[fallthrough]];
-    default: pixel(i, o(0));
-    }
-}
 
 // Calls pixel(i, offset) for i = 0 .. n - 1 with the texel offset of the
 // coordinates (u + i * us, v + i * vs), modulo 2^32: the per-pixel rule's
 // own arithmetic, so every pixel is the same as stepping one at a time.
 // Eight pixels at a time: the coordinates of eight neighbours sit in the
 // lanes of two vectors, their offsets come from one set of shifts, and the
-// look-ups of the eight do not wait on each other; the last one to seven
-// take the first lanes of one more eight. XB and YB 0: the sizes come as
-// arguments.
-template <int XB, int YB, bool Narrow = false, class Pixel>
+// look-ups of the eight do not wait on each other. XB and YB 0: the sizes
+// come as arguments.
+template <int XB, int YB, class Pixel>
 inline void texelwalk(int32_t n, uint32_t u, uint32_t v, uint32_t us, uint32_t vs, int xbits, int ybits,
                       Pixel pixel) {
-    if (n <= 0) return;
     const int xs = 32 - (XB ? XB : xbits), yb = YB ? YB : ybits, ys = 32 - yb;
-    Lanes U = {u, u + us, u + 2 * us, u + 3 * us}, V = {v, v + vs, v + 2 * vs, v + 3 * vs};
-    const Lanes US = {4 * us, 4 * us, 4 * us, 4 * us}, VS = {4 * vs, 4 * vs, 4 * vs, 4 * vs};
-    Lanes U2 = U + US, V2 = V + VS;
-    const Lanes US8 = US + US, VS8 = VS + VS;
     int32_t i = 0;
-    for (; n - i >= 8; i += 8) {
-        eightpixels<Narrow>(((U >> xs) << yb) + (V >> ys), ((U2 >> xs) << yb) + (V2 >> ys), i, 8, pixel);
-        U += US8;
-        V += VS8;
-        U2 += US8;
-        V2 += VS8;
+    if (n >= 8) {
+        Lanes U = {u, u + us, u + 2 * us, u + 3 * us}, V = {v, v + vs, v + 2 * vs, v + 3 * vs};
+        const Lanes US = {4 * us, 4 * us, 4 * us, 4 * us}, VS = {4 * vs, 4 * vs, 4 * vs, 4 * vs};
+        Lanes U2 = U + US, V2 = V + VS;
+        const Lanes US8 = US + US, VS8 = VS + VS;
+        for (; n - i >= 8; i += 8) {
+            const Lanes t = ((U >> xs) << yb) + (V >> ys);
+            const Lanes t2 = ((U2 >> xs) << yb) + (V2 >> ys);
+            uint64_t at[4];
+            std::memcpy(at, &t, 16);
+            std::memcpy(at + 2, &t2, 16);
+            pixel(i, uint32_t(at[0]));
+            pixel(i + 1, uint32_t(at[0] >> 32));
+            pixel(i + 2, uint32_t(at[1]));
+            pixel(i + 3, uint32_t(at[1] >> 32));
+            pixel(i + 4, uint32_t(at[2]));
+            pixel(i + 5, uint32_t(at[2] >> 32));
+            pixel(i + 6, uint32_t(at[3]));
+            pixel(i + 7, uint32_t(at[3] >> 32));
+            U += US8;
+            V += VS8;
+            U2 += US8;
+            V2 += VS8;
+        }
+        u = U[0];
+        v = V[0];
     }
-    if (i < n) eightpixels<Narrow>(((U >> xs) << yb) + (V >> ys), ((U2 >> xs) << yb) + (V2 >> ys), i, n - i, pixel);
+    for (; i < n; i++, u += us, v += vs) pixel(i, ((u >> xs) << yb) + (v >> ys));
 }
 
 // Right to left: stepping back is stepping by the negated steps.
-template <int XB, int YB, bool Narrow = XB + YB <= 16>
+template <int XB, int YB>
 inline void spanloop(int32_t countless1, const uint8_t *shade, const uint8_t *tex, uint32_t u, uint32_t v,
                      uint32_t us, uint32_t vs, uint8_t *dest, int xbits = XB, int ybits = YB) {
-    texelwalk<XB, YB, Narrow>(countless1 + 1, u, v, 0u - us, 0u - vs, xbits, ybits,
-                              [=](int32_t i, uint32_t at) { dest[-i] = shade[tex[at]]; });
+    texelwalk<XB, YB>(countless1 + 1, u, v, 0u - us, 0u - vs, xbits, ybits,
+                      [=](int32_t i, uint32_t at) { dest[-i] = shade[tex[at]]; });
 }
 
 // Left to right; a hole (texel 255) leaves its pixel as it was.
@@ -125,10 +106,7 @@ void maskedspan(const SpanTexture &t, const uint8_t *texture, uint32_t u, int32_
             dest[i] = c != 255 ? s : d;
         }
     };
-    // The blend's call clobbers the vector registers: its offsets are read
-    // from memory.
-    if (!Blend && t.xbits + t.ybits <= 16) texelwalk<0, 0, true>(count, u, v, us, vs, t.xbits, t.ybits, put);
-    else texelwalk<0, 0>(count, u, v, us, vs, t.xbits, t.ybits, put);
+    texelwalk<0, 0>(count, u, v, us, vs, t.xbits, t.ybits, put);
 }
 
 template <bool Masked>
@@ -187,8 +165,7 @@ void drawspan(int32_t countless1, int32_t preloaded, int32_t shadeoffset, uint32
         default: spanloop<8, 8>(countless1, shade, spantex, u, v, us, vs, dest); return;
         }
     }
-    if (xb + yb <= 16) spanloop<0, 0, true>(countless1, shade, spantex, u, v, us, vs, dest, xb, yb);
-    else spanloop<0, 0, false>(countless1, shade, spantex, u, v, us, vs, dest, xb, yb);
+    spanloop<0, 0>(countless1, shade, spantex, u, v, us, vs, dest, xb, yb);
 }
 
 void maskedspansetup(int32_t xbits, int32_t ybits) {

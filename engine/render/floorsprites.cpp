@@ -17,7 +17,7 @@ __extension__ typedef __int128 int128;
 
 // The rows' texture terms of the sprite being drawn.
 int32_t rowux, rowuy, rowvx, rowvy, rowupan, rowvpan;
-const uint8_t *rowtexture;
+const uint8_t *rowtexture, *rowshades;
 int32_t spanstart[MAXSCREENROWS];
 
 // A tile whose sides are not both powers of two is drawn from a copy whose
@@ -238,7 +238,8 @@ bool drawfloorsprite(const Sprite &p, int32_t tile, int32_t h, int32_t xoff, int
     surftile = int16_t(tile);
     marktiledrawn(tile);
     if (!tilepixels[tile]) fetchtile(tile);
-    if (!tilepixels[tile] || !shadetable(curremapnum)) return false;
+    rowshades = tilepixels[tile] ? shadetable(curremapnum) : nullptr;
+    if (!rowshades) return false;
     int32_t xbits, ybits;
     bool wpad, hpad;
     rowtexture = floortexture(tile, xbits, ybits, wpad, hpad);
@@ -290,7 +291,7 @@ void drawfloorspriterow(int32_t xr, int32_t y) {
     const uint32_t v = uint32_t(fixmul14(wadd(wmul(xl, rowvy), rowvx), r)) + uint32_t(rowvpan);
     drawparama = fixmul14(rowuy, r);
     drawparamb = fixmul14(rowvy, r);
-    drawshaderow = shadetable(curremapnum) + shadelevel(fixmul28(absval(r), surfmurk), surfshade) * 256;
+    drawshaderow = rowshades + shadelevel(fixmul28(absval(r), surfmurk), surfshade) * 256;
     if (surfflags & SPRITETRANSLUCENT)
         drawblendspan(rowtexture, u, (xr - xl) << 16, 0, v, viewbase + rowoffset[y] + xl);
     else
