@@ -62,6 +62,8 @@ int32_t drawmaskedcolumn(int32_t vstep, const uint8_t *shaderow, int32_t countle
 void drawmaskedcolumnquad(int32_t count, uint8_t *dest);
 
 void setblendtable(const uint8_t *table);
+// The table set last (null: translucent pixels are drawn plain).
+const uint8_t *currentblendtable();
 void blenddestrow();
 void blendsourcerow();
 // 0 in the destination order, 1 in the source order.

@@ -320,6 +320,7 @@ void drawmaskedcolumnquad(int32_t count, uint8_t *dest) {
 }
 
 void setblendtable(const uint8_t *table) { blendtab = table; }
+const uint8_t *currentblendtable() { return blendtab; }
 void blenddestrow() { blendsource = 0; }
 void blendsourcerow() { blendsource = 1; }
 int32_t blendorder() { return blendsource; }

@@ -88,18 +88,22 @@ inline void spanloop(int32_t countless1, const uint8_t *shade, const uint8_t *te
                       [=](int32_t i, uint32_t at) { dest[-i] = shade[tex[at]]; });
 }
 
-// Left to right; a hole (texel 255) leaves its pixel as it was.
-template <bool Blend>
+// Left to right; a hole (texel 255) leaves its pixel as it was. Blend: 0
+// plain, 1 through the table in the destination order, 2 in the source
+// order (the table and order read once per span, not per pixel).
+template <int Blend>
 void maskedspan(const SpanTexture &t, const uint8_t *texture, uint32_t u, int32_t countshifted,
-                uint32_t v, uint8_t *dest) {
+                uint32_t v, uint8_t *dest, const uint8_t *table = nullptr) {
     const uint8_t *shade = drawshaderow;
     if (!shade || !texture) return;
     const int32_t count = int32_t(uint32_t(countshifted) >> 16) + 1;
     const uint32_t us = uint32_t(drawparama), vs = uint32_t(drawparamb);
     auto put = [=](int32_t i, uint32_t at) {
         const uint8_t c = texture[at];
-        if constexpr (Blend) {
-            if (c != 255) dest[i] = blendpixel(shade[c], dest[i]);
+        if constexpr (Blend == 1) {
+            if (c != 255) dest[i] = table[(unsigned(dest[i]) << 8) | shade[c]];
+        } else if constexpr (Blend == 2) {
+            if (c != 255) dest[i] = table[(unsigned(shade[c]) << 8) | dest[i]];
         } else {
             // A select rather than a branch: holes come and go along a row.
             const uint8_t s = shade[c], d = dest[i];
@@ -174,7 +178,7 @@ void maskedspansetup(int32_t xbits, int32_t ybits) {
 }
 void drawmaskedspan(const uint8_t *texture, uint32_t u, int32_t countshifted, int32_t, uint32_t v,
                     uint8_t *dest) {
-    maskedspan<false>(spanmasked, texture, u, countshifted, v, dest);
+    maskedspan<0>(spanmasked, texture, u, countshifted, v, dest);
 }
 void blendspansetup(int32_t xbits, int32_t ybits) {
     spanblend.xbits = clampbits(xbits);
@@ -182,7 +186,10 @@ void blendspansetup(int32_t xbits, int32_t ybits) {
 }
 void drawblendspan(const uint8_t *texture, uint32_t u, int32_t countshifted, int32_t, uint32_t v,
                    uint8_t *dest) {
-    maskedspan<true>(spanblend, texture, u, countshifted, v, dest);
+    const uint8_t *table = currentblendtable();
+    if (!table) maskedspan<0>(spanblend, texture, u, countshifted, v, dest);
+    else if (blendorder() == 0) maskedspan<1>(spanblend, texture, u, countshifted, v, dest, table);
+    else maskedspan<2>(spanblend, texture, u, countshifted, v, dest, table);
 }
 
 void slopesetup(int32_t sizes, const uint8_t *texture, int32_t rowstep) {
