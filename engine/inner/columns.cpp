@@ -103,17 +103,25 @@ inline uint32_t maskedfacequad(int32_t count, uint8_t *dest, const RowIndex &row
     const int s = Shift ? Shift : row.shift;
     const uint8_t *t0 = quadtexture[0], *t1 = quadtexture[1], *t2 = quadtexture[2], *t3 = quadtexture[3];
     const intptr_t p = pitch;
-    uint8_t *const end = dest + count * p;
-    do {
-        const uint32_t r = Wrap ? row(v) : v >> s;
+    auto one = [&](uint8_t *at, uint32_t pos) {
+        const uint32_t r = Wrap ? row(pos) : pos >> s;
         const uint8_t a = t0[r], b = t1[r], c = t2[r], d = t3[r];
-        if (a != 255) dest[0] = shade[a];
-        if (b != 255) dest[1] = shade[b];
-        if (c != 255) dest[2] = shade[c];
-        if (d != 255) dest[3] = shade[d];
+        if (a != 255) at[0] = shade[a];
+        if (b != 255) at[1] = shade[b];
+        if (c != 255) at[2] = shade[c];
+        if (d != 255) at[3] = shade[d];
+    };
+    if (count & 1) {
+        one(dest, v);
         v += step;
         dest += p;
-    } while (dest != end);
+    }
+    uint8_t *const end = dest + (count & ~1) * p;
+    const uint32_t step2 = step * 2;
+    for (; dest != end; dest += 2 * p, v += step2) {
+        one(dest, v);
+        one(dest + p, v + step);
+    }
     return v;
 }
 
