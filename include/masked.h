@@ -58,6 +58,9 @@ void drawviewsprite(int i);
 // Narrows masktop/maskbottom over x1 .. x2 by the walls nearer than a
 // sprite at depth h; false when the sprite is hidden altogether.
 bool spriteoccluders(const Sprite &sprite, int32_t h, int32_t x1, int32_t x2, bool usedone);
+// Applies occluder record r over columns a .. b of masktop / maskbottom for
+// a surface spanning x1 .. x2; false when the record hides all of it.
+bool applyoccluder(int r, int32_t a, int32_t b, int32_t x1, int32_t x2);
 
 bool drawfloorsprite(const Sprite &sprite, int32_t tile, int32_t h, int32_t xoff, int32_t yoff);
 void drawfloorspritespans(int32_t x1, int32_t x2);

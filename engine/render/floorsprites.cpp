@@ -117,20 +117,7 @@ bool occludefloorsprite(const Sprite &p, int32_t h, int32_t x1, int32_t x2) {
         if (h > o.leftdepth && h > o.rightdepth) side = -1;
         if (!(side < 0 || (side == 0 && w.othersector == p.sector))) continue;
         const int32_t a = o.leftcol > x1 ? o.leftcol : x1, b = o.rightcol < x2 ? o.rightcol : x2;
-        const int16_t *saved = occluderrows + occluderstart[r] - o.leftcol;
-        switch (occludertype[r]) {
-        case 1:
-            for (int32_t x = a; x <= b; x++)
-                if (saved[x] > masktop[x]) masktop[x] = saved[x];
-            break;
-        case 2:
-            for (int32_t x = a; x <= b; x++)
-                if (saved[x] < maskbottom[x]) maskbottom[x] = saved[x];
-            break;
-        default:
-            if (a == x1 && b == x2) return false;
-            for (int32_t x = a; x <= b; x++) maskbottom[x] = 0;
-        }
+        if (!applyoccluder(r, a, b, x1, x2)) return false;
     }
     return true;
 }

@@ -100,20 +100,7 @@ bool occludewall(int entry) {
         if (o.leftcol > e.rightcol || o.rightcol < e.leftcol || wallorder(f, entry) != 0) continue;
         const int32_t x1 = o.leftcol > e.leftcol ? o.leftcol : e.leftcol;
         const int32_t x2 = o.rightcol < e.rightcol ? o.rightcol : e.rightcol;
-        const int16_t *saved = occluderrows + occluderstart[r] - o.leftcol;
-        switch (occludertype[r]) {
-        case 1:
-            for (int32_t x = x1; x <= x2; x++)
-                if (saved[x] > masktop[x]) masktop[x] = saved[x];
-            break;
-        case 2:
-            for (int32_t x = x1; x <= x2; x++)
-                if (saved[x] < maskbottom[x]) maskbottom[x] = saved[x];
-            break;
-        default:
-            if (x1 == e.leftcol && x2 == e.rightcol) return false;
-            for (int32_t x = x1; x <= x2; x++) maskbottom[x] = 0;
-        }
+        if (!applyoccluder(r, x1, x2, e.leftcol, e.rightcol)) return false;
     }
     return true;
 }

@@ -58,27 +58,6 @@ bool anyrows(int32_t x1, int32_t x2) {
     return false;
 }
 
-// Applies one occluder record over columns a .. b of a sprite spanning
-// x1 .. x2; false when it hides the whole sprite.
-bool applyoccluder(int r, int32_t a, int32_t b, int32_t x1, int32_t x2) {
-    const ViewWall &o = scanwalls[occluderwall[r]];
-    const int16_t *saved = occluderrows + occluderstart[r] - o.leftcol;
-    switch (occludertype[r]) {
-    case 1:
-        for (int32_t x = a; x <= b; x++)
-            if (saved[x] > masktop[x]) masktop[x] = saved[x];
-        return true;
-    case 2:
-        for (int32_t x = a; x <= b; x++)
-            if (saved[x] < maskbottom[x]) maskbottom[x] = saved[x];
-        return true;
-    default:
-        if (a == x1 && b == x2) return false;
-        for (int32_t x = a; x <= b; x++) maskbottom[x] = 0;
-        return true;
-    }
-}
-
 bool validoccluder(int r) { return occluderwall[r] >= 0 && occluderwall[r] < MAXSCANWALLS; }
 
 typedef int32_t Words4 __attribute__((vector_size(16)));
@@ -364,6 +343,25 @@ bool drawvoxelkind(Sprite &p, int32_t h) {
 }
 
 } // namespace
+
+bool applyoccluder(int r, int32_t a, int32_t b, int32_t x1, int32_t x2) {
+    const ViewWall &o = scanwalls[occluderwall[r]];
+    const int16_t *saved = occluderrows + occluderstart[r] - o.leftcol;
+    switch (occludertype[r]) {
+    case 1:
+        for (int32_t x = a; x <= b; x++)
+            if (saved[x] > masktop[x]) masktop[x] = saved[x];
+        return true;
+    case 2:
+        for (int32_t x = a; x <= b; x++)
+            if (saved[x] < maskbottom[x]) maskbottom[x] = saved[x];
+        return true;
+    default:
+        if (a == x1 && b == x2) return false;
+        for (int32_t x = a; x <= b; x++) maskbottom[x] = 0;
+        return true;
+    }
+}
 
 bool spriteoccluders(const Sprite &p, int32_t h, int32_t x1, int32_t x2, bool usedone) {
     int done = 0;

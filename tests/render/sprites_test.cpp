@@ -93,6 +93,37 @@ TEST(Sprites, HiddenBehindAPillarVisibleBesideIt) {
     }
 }
 
+// A tall sprite seen through a window (a short sector with a raised floor
+// and a lowered ceiling): the lintel above and the sill below hide its top
+// and its foot, only the opening shows it.
+TEST(Sprites, WindowSillAndLintelHideItsEnds) {
+    reset();
+    addsector(square(-4096, -4096, -64, 4096));
+    addsector(square(-64, -4096, 64, 4096), -2048, 2048);
+    const int far = addsector(square(64, -4096, 4096, 4096));
+    linkportals();
+    addsprite(far, 2048, 0, 8192, FRONTTILE);
+    Frame reference(W, H, W);
+    drawall(-3072, 0, 0, 0, 0);
+    // The same sprite with the window filled in as an open doorway.
+    sectors[1].ceilheight = -8192;
+    sectors[1].floorheight = 8192;
+    Frame open(W, H, W);
+    drawall(-3072, 0, 0, 0, 0);
+    const int32_t x = W / 2;
+    int above = 0, below = 0, seen = 0;
+    for (int32_t y = 0; y < H; y++) {
+        if (open.at(x, y) != FRONTCOLOUR) continue;
+        const uint8_t p = reference.at(x, y);
+        ASSERT_TRUE(p == FRONTCOLOUR || p == WALLCOLOUR) << y;
+        if (p == FRONTCOLOUR) seen++;
+        else (seen ? below : above)++;
+    }
+    EXPECT_GT(seen, 10);
+    EXPECT_GT(above, 3);
+    EXPECT_GT(below, 3);
+}
+
 // Two sprites at exactly the same depth: the one whose picture's centre is
 // nearer the eye's height, then the lower status, is painted last (on top).
 struct TieCase {
