@@ -153,15 +153,16 @@ inline void maskedquad(int32_t count, uint8_t *dest, const RowIndex &row) {
             v0 += s0; v1 += s1; v2 += s2; v3 += s3;
             dest += p;
         } while (dest != end);
-    } else
-    for (int32_t k = 0; k < count; k++, dest += p) {
-        const uint8_t a = t0[Wrap ? row(v0) : v0 >> s], b = t1[Wrap ? row(v1) : v1 >> s];
-        const uint8_t c = t2[Wrap ? row(v2) : v2 >> s], d = t3[Wrap ? row(v3) : v3 >> s];
-        if (a != 255) dest[0] = h0[a];
-        if (b != 255) dest[1] = h1[b];
-        if (c != 255) dest[2] = h2[c];
-        if (d != 255) dest[3] = h3[d];
-        v0 += s0; v1 += s1; v2 += s2; v3 += s3;
+    } else {
+        for (int32_t k = 0; k < count; k++, dest += p) {
+            const uint8_t a = t0[Wrap ? row(v0) : v0 >> s], b = t1[Wrap ? row(v1) : v1 >> s];
+            const uint8_t c = t2[Wrap ? row(v2) : v2 >> s], d = t3[Wrap ? row(v3) : v3 >> s];
+            if (a != 255) dest[0] = h0[a];
+            if (b != 255) dest[1] = h1[b];
+            if (c != 255) dest[2] = h2[c];
+            if (d != 255) dest[3] = h3[d];
+            v0 += s0; v1 += s1; v2 += s2; v3 += s3;
+        }
     }
     quadpos[0] = int32_t(v0); quadpos[1] = int32_t(v1);
     quadpos[2] = int32_t(v2); quadpos[3] = int32_t(v3);
@@ -312,9 +313,11 @@ int32_t drawmaskedcolumn(int32_t vstep, const uint8_t *shaderow, int32_t countle
 }
 
 void drawmaskedcolumnquad(int32_t count, uint8_t *dest) {
+    // The row count is 16 bits wide; the loops below draw at least one row.
     if (count <= 0) return;
-    RowIndex row(maskedshift);
     count &= 0xffff;
+    if (count == 0) return;
+    RowIndex row(maskedshift);
     if (row.height) {
         maskedquad<true>(count, dest, row);
         return;

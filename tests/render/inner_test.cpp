@@ -170,6 +170,95 @@ TEST(Columns, FourColumnLoopMatchesSingleColumns) {
     setrowpitch(320);
 }
 
+// Texel row (v + k * step) >> shift of each column, holes (255) left alone:
+// four columns at one depth, at one shade with different steps, and at four
+// shades, over odd and even row counts.
+TEST(Columns, MaskedFourColumnLoopFollowsTheRowRule) {
+    constexpr int SHIFT = 26, H = 64, PITCH = 9, ROWS = 40;
+    std::vector<uint8_t> tex = patterntexture(4 * H), shades(4 * 256);
+    for (size_t i = 0; i < tex.size(); i += 5) tex[i] = 255;
+    for (int c = 0; c < 4; c++)
+        for (int i = 0; i < 256; i++) shades[size_t(c) * 256 + size_t(i)] = uint8_t((i + c * 50) % 256);
+    struct Case {
+        const char *what;
+        bool samestep, sameshade;
+    };
+    const Case cases[] = {{"one depth", true, true}, {"one shade", false, true}, {"four shades", false, false}};
+    setrowpitch(PITCH);
+    maskedcolumnshift(SHIFT);
+    for (const Case &k : cases)
+        for (int32_t count : {1, 2, 7, 30}) {
+            std::vector<uint8_t> frame(size_t(PITCH) * ROWS, BACK);
+            uint32_t v[4], step[4];
+            for (int c = 0; c < 4; c++) {
+                step[c] = k.samestep ? 0x2345678u : uint32_t(c + 1) * 0x1234567u;
+                v[c] = k.samestep ? 0x3000000u : uint32_t(c) * 0x7654321u;
+                quadtexture[c] = &tex[size_t(c * H)];
+                quadshade[c] = &shades[size_t(k.sameshade ? 0 : c) * 256];
+                quadstep[c] = int32_t(step[c]);
+                quadpos[c] = int32_t(v[c]);
+            }
+            drawmaskedcolumnquad(count, frame.data() + PITCH + 2);
+            for (int32_t y = 0; y < ROWS; y++)
+                for (int32_t x = 0; x < PITCH; x++) {
+                    const int c = x - 2, k2 = y - 1;
+                    uint8_t want = BACK;
+                    if (c >= 0 && c < 4 && k2 >= 0 && k2 < count) {
+                        const uint8_t t = tex[size_t(c * H) + ((v[c] + uint32_t(k2) * step[c]) >> SHIFT)];
+                        if (t != 255) want = shades[size_t(k.sameshade ? 0 : c) * 256 + t];
+                    }
+                    ASSERT_EQ(frame[size_t(y * PITCH + x)], want) << k.what << " count " << count << " at " << x << "," << y;
+                }
+            for (int c = 0; c < 4; c++) EXPECT_EQ(uint32_t(quadpos[c]), v[c] + uint32_t(count) * step[c]) << k.what;
+        }
+    setrowpitch(320);
+}
+
+// Two translucent columns through the table, at one depth and at two.
+TEST(Columns, TranslucentPairFollowsTheRowRule) {
+    constexpr int SHIFT = 26, H = 64, PITCH = 4, ROWS = 12;
+    std::vector<uint8_t> tex = patterntexture(2 * H), blend(65536);
+    for (size_t i = 0; i < tex.size(); i += 3) tex[i] = 255;
+    for (int d = 0; d < 256; d++)
+        for (int s = 0; s < 256; s++) blend[size_t(d) * 256 + size_t(s)] = uint8_t(d * 3 + s * 5);
+    const std::vector<uint8_t> left = identityrow();
+    std::vector<uint8_t> right(256);
+    for (int i = 0; i < 256; i++) right[size_t(i)] = uint8_t(255 - i);
+    setblendtable(blend.data());
+    blenddestrow();
+    setrowpitch(PITCH);
+    for (bool onedepth : {true, false}) {
+        const uint8_t *shader = onedepth ? left.data() : right.data();
+        const uint32_t vl = 0x1000000u, sl = 0x2345678u;
+        const uint32_t vr = onedepth ? vl : 0x5000000u, sr = onedepth ? sl : 0x3456789u;
+        std::vector<uint8_t> frame(size_t(PITCH) * ROWS);
+        for (size_t i = 0; i < frame.size(); i++) frame[i] = uint8_t(i * 7);
+        const std::vector<uint8_t> before = frame;
+        const int32_t rows = 9;
+        blendpairsetup(SHIFT, left.data(), shader);
+        columnheight(H);
+        drawparama = int32_t(sr);
+        drawpairend = frame.data() + (rows - 1) * PITCH + 1 + 1;
+        drawblendcolumnpair(int32_t(vr), int32_t(sl), &tex[0], &tex[H], int32_t(vl), frame.data() + 1);
+        for (int32_t y = 0; y < ROWS; y++)
+            for (int32_t x = 0; x < PITCH; x++) {
+                const size_t at = size_t(y * PITCH + x);
+                uint8_t want = before[at];
+                if ((x == 1 || x == 2) && y < rows) {
+                    const bool r = x == 2;
+                    const uint8_t t = tex[size_t(r ? H : 0) + (((r ? vr : vl) + uint32_t(y) * (r ? sr : sl)) >> SHIFT)];
+                    if (t != 255) want = blend[size_t(before[at]) * 256 + (r ? shader : left.data())[t]];
+                }
+                ASSERT_EQ(frame[at], want) << onedepth << " at " << x << "," << y;
+            }
+        EXPECT_EQ(uint32_t(drawparama), vl + uint32_t(rows) * sl);
+        EXPECT_EQ(uint32_t(drawparamb), vr + uint32_t(rows) * sr);
+    }
+    setblendtable(nullptr);
+    setrowpitch(320);
+    columnheight(0);
+}
+
 // A column whose height is not a power of two wraps inside its own bytes.
 TEST(Columns, RowsPastAnOddHeightWrap) {
     const int32_t h = 40;
@@ -215,9 +304,17 @@ TEST(Columns, AShiftSetUpForgetsTheLastHeight) {
 TEST(Columns, MaskedQuadOfNoRowsAndVoxelRects) {
     setrowpitch(16);
     std::vector<uint8_t> frame(16 * 16, BACK);
-    drawmaskedcolumnquad(0, frame.data());
-    for (uint8_t b : frame) EXPECT_EQ(b, BACK);
     const std::vector<uint8_t> shade = identityrow(), column = patterntexture(64);
+    maskedcolumnshift(26);
+    for (int c = 0; c < 4; c++) {
+        quadtexture[c] = column.data();
+        quadshade[c] = shade.data();
+        quadstep[c] = (c + 1) << 26;  // columns at different depths, one shade row
+        quadpos[c] = 0;
+    }
+    // The count is 16 bits wide: 65536 rows are none, and so is a negative count.
+    for (int32_t count : {0, 65536, -1}) drawmaskedcolumnquad(count, frame.data());
+    for (uint8_t b : frame) EXPECT_EQ(b, BACK);
     for (int32_t width : {0, 1, 2, 3, 4, 7}) {
         std::fill(frame.begin(), frame.end(), BACK);
         voxelrunsetup(16, shade.data());
