@@ -15,15 +15,6 @@ using namespace scene;
 
 namespace {
 
-struct Random {
-    uint32_t state;
-    uint32_t next() {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-    int32_t range(int32_t lo, int32_t hi) { return lo + int32_t(next() % uint32_t(hi - lo + 1)); }
-};
-
 TEST(HostileSprites, RandomSpritesStayInsideTheWindow) {
     Random r{777};
     // A small model in slot 3: tile numbers 3 and 259 reach it as voxels.

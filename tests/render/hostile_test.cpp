@@ -9,15 +9,6 @@ using namespace scene;
 
 namespace {
 
-struct Random {
-    uint32_t state;
-    uint32_t next() {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-    int32_t range(int32_t lo, int32_t hi) { return lo + int32_t(next() % uint32_t(hi - lo + 1)); }
-};
-
 void randomboard(Random &r) {
     const int nsectors = r.range(1, 6);
     int wall = 0;

@@ -51,6 +51,16 @@ int wallat(int s, int32_t x, int32_t y);
 // cleared (a reused slot keeps what an earlier scene left in it).
 int addsprite(int sector, int32_t x, int32_t y, int32_t z, int16_t tile, int16_t flags = 0, int status = 1);
 
+// A repeatable stream of numbers for the randomised scenes.
+struct Random {
+    uint32_t state;
+    uint32_t next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    int32_t range(int32_t lo, int32_t hi) { return lo + int32_t(next() % uint32_t(hi - lo + 1)); }
+};
+
 // A frame of the given size and pitch, every byte the sentinel, made the
 // renderer's target.
 struct Frame {
